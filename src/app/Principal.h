@@ -1,0 +1,40 @@
+// The main object: one run from the input file to the result file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// "major.minor.release" of the executable at that path.
+std::string VersaoExecutavel(const std::string& caminho);
+
+// The run log could not be written: no result file can tell the caller.
+class ERegistroExecucao : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TFrmPrincipal {
+ public:
+  // argumentos holds the command line without the program's name.
+  TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel);
+
+  // Start-up: shows the usage message or runs the file; returns the exit status.
+  int FormCreate();
+
+  // The run. Every outcome ends in the result file; only a result file that
+  // cannot be written throws (ERegistroExecucao).
+  void ProcessaArquivo();
+
+  const std::string& Versao() const { return versao_; }
+
+ private:
+  std::string Argumento(std::size_t i) const;
+
+  std::vector<std::string> argumentos_;
+  std::string caminhoExecutavel_;
+  std::string versao_;
+};
+
+// Process entry: builds the main object from argv and returns the exit status.
+int ExecutaTramaldo(int argc, char** argv);

@@ -1,0 +1,180 @@
+#include "platform/Arquivos.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace plataforma {
+namespace {
+
+constexpr std::size_t kBloco = 1 << 16;
+
+[[noreturn]] void FalhaAbrir(const std::string& caminho, int codigo) {
+  throw std::runtime_error("Não foi possível abrir o arquivo \"" + caminho + "\". " +
+                           MensagemSistema(codigo));
+}
+
+std::FILE* Abre(const std::string& caminho, const char* modo) {
+  std::FILE* f = std::fopen(caminho.c_str(), modo);
+  if (!f) FalhaAbrir(caminho, errno);
+  return f;
+}
+
+}  // namespace
+
+std::string MensagemSistema(int codigo) {
+  return std::strerror(codigo);
+}
+
+bool ArquivoExiste(const std::string& caminho) {
+  struct stat st {};
+  return ::stat(caminho.c_str(), &st) == 0;
+}
+
+bool ApagaArquivo(const std::string& caminho) {
+  return std::remove(caminho.c_str()) == 0;
+}
+
+bool MoveArquivo(const std::string& de, const std::string& para) {
+  // MoveFile semantics: never replaces an existing target.
+  if (ArquivoExiste(para)) return false;
+  return std::rename(de.c_str(), para.c_str()) == 0;
+}
+
+void SubstituiArquivo(const std::string& de, const std::string& para) {
+  if (std::rename(de.c_str(), para.c_str()) != 0)
+    throw std::runtime_error("Não foi possível gravar o arquivo \"" + para + "\". " + MensagemSistema(errno));
+}
+
+void AnexaTexto(const std::string& caminho, std::string_view bytes) {
+  std::FILE* f = Abre(caminho, "ab");
+  const bool escreveu = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int erro = errno;
+  if (std::fclose(f) != 0 || !escreveu)
+    throw std::runtime_error("Não foi possível gravar o arquivo \"" + caminho + "\". " +
+                             MensagemSistema(escreveu ? errno : erro));
+}
+
+std::string LeArquivoInteiro(const std::string& caminho) {
+  std::FILE* f = Abre(caminho, "rb");
+  std::string dados;
+  char bloco[kBloco];
+  std::size_t n;
+  while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0) dados.append(bloco, n);
+  const bool erro = std::ferror(f) != 0;
+  std::fclose(f);
+  if (erro) throw std::runtime_error("Erro ao ler o arquivo \"" + caminho + "\".");
+  return dados;
+}
+
+void CopiaArquivo(const std::string& de, const std::string& para) {
+  std::FILE* f = Abre(de, "rb");
+  try {
+    ArquivoSaida saida(para);
+    char bloco[kBloco];
+    std::size_t n;
+    while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0) saida.Escreve({bloco, n});
+    if (std::ferror(f)) throw std::runtime_error("Erro ao ler o arquivo \"" + de + "\".");
+    saida.Fecha();
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  std::fclose(f);
+}
+
+ArquivoSaida::ArquivoSaida(std::string caminho) : ArquivoSaida(Abre(caminho, "wb"), caminho) {}
+
+ArquivoSaida::ArquivoSaida(std::FILE* f, std::string caminho) : f_(f), caminho_(std::move(caminho)) {
+  std::setvbuf(f_, nullptr, _IOFBF, kBloco);
+}
+
+ArquivoSaida ArquivoSaida::Temporario() {
+  std::FILE* f = std::tmpfile();
+  if (!f) throw std::runtime_error("Não foi possível criar um arquivo temporário. " + MensagemSistema(errno));
+  return ArquivoSaida(f, "(temporário)");
+}
+
+ArquivoSaida::ArquivoSaida(ArquivoSaida&& outro) noexcept
+    : f_(outro.f_), caminho_(std::move(outro.caminho_)) {
+  outro.f_ = nullptr;
+}
+
+ArquivoSaida::~ArquivoSaida() {
+  if (f_) std::fclose(f_);
+}
+
+void ArquivoSaida::Falha(const char* acao) const {
+  throw std::runtime_error(std::string("Não foi possível ") + acao + " o arquivo \"" + caminho_ + "\". " +
+                           MensagemSistema(errno));
+}
+
+void ArquivoSaida::Escreve(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha("gravar");
+}
+
+void ArquivoSaida::CopiaPara(ArquivoSaida& destino) {
+  if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha("ler");
+  char bloco[kBloco];
+  std::size_t n;
+  while ((n = std::fread(bloco, 1, sizeof bloco, f_)) > 0) destino.Escreve({bloco, n});
+  if (std::ferror(f_)) Falha("ler");
+}
+
+void ArquivoSaida::Fecha() {
+  std::FILE* f = f_;
+  f_ = nullptr;
+  if (f && std::fclose(f) != 0) Falha("gravar");
+}
+
+LeitorArquivo::LeitorArquivo(const std::string& caminho) : f_(Abre(caminho, "rb")), caminho_(caminho) {
+  buffer_.resize(kBloco * 4);
+}
+
+LeitorArquivo::~LeitorArquivo() {
+  std::fclose(f_);
+}
+
+bool LeitorArquivo::Enche() {
+  if (acabou_) return false;
+  // Keep the unread tail; grow only when a single line fills the whole buffer.
+  if (inicio_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + inicio_, fim_ - inicio_);
+    fim_ -= inicio_;
+    inicio_ = 0;
+  }
+  if (fim_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const std::size_t n = std::fread(buffer_.data() + fim_, 1, buffer_.size() - fim_, f_);
+  if (n == 0) {
+    if (std::ferror(f_))
+      throw std::runtime_error("Erro ao ler o arquivo \"" + caminho_ + "\". " + MensagemSistema(errno));
+    acabou_ = true;
+    return false;
+  }
+  fim_ += n;
+  return true;
+}
+
+bool LeitorArquivo::LeLinha(std::string& linha) {
+  const auto toma = [&](std::size_t tamanho, std::size_t consumidos) {
+    linha.assign(buffer_.data() + inicio_, tamanho);
+    inicio_ += consumidos;
+    if (linha.find('\r') != std::string::npos) std::erase(linha, '\r');
+    return true;
+  };
+  std::size_t varridos = 0;  // bytes of the pending line already searched for LF
+  for (;;) {
+    const char* base = buffer_.data() + inicio_;
+    const std::size_t disponivel = fim_ - inicio_;
+    if (const void* lf = std::memchr(base + varridos, '\n', disponivel - varridos)) {
+      const auto tamanho = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+      return toma(tamanho, tamanho + 1);
+    }
+    varridos = disponivel;
+    if (!Enche()) return disponivel > 0 && toma(disponivel, disponivel);
+  }
+}
+
+}  // namespace plataforma

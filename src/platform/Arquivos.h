@@ -1,0 +1,75 @@
+// File operations. Paths are passed as the command line gave them; failures are
+// std::runtime_error with the file name and the system's own message.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+std::string MensagemSistema(int codigo);
+
+bool ArquivoExiste(const std::string& caminho);
+
+// Like DeleteFile and MoveFile: the outcome is returned, never thrown.
+bool ApagaArquivo(const std::string& caminho);
+bool MoveArquivo(const std::string& de, const std::string& para);
+
+// Moves a finished file over an existing one in a single step.
+void SubstituiArquivo(const std::string& de, const std::string& para);
+
+void AnexaTexto(const std::string& caminho, std::string_view bytes);
+std::string LeArquivoInteiro(const std::string& caminho);
+void CopiaArquivo(const std::string& de, const std::string& para);
+
+// Buffered binary output; Fecha reports what a late write or close found.
+class ArquivoSaida {
+ public:
+  // Creates (or truncates) the file.
+  explicit ArquivoSaida(std::string caminho);
+  // An anonymous file that the system removes when it is closed.
+  static ArquivoSaida Temporario();
+  ArquivoSaida(ArquivoSaida&& outro) noexcept;
+  ArquivoSaida& operator=(ArquivoSaida&&) = delete;
+  ArquivoSaida(const ArquivoSaida&) = delete;
+  ~ArquivoSaida();
+
+  void Escreve(std::string_view bytes);
+  // Appends everything written to this file so far to another one.
+  void CopiaPara(ArquivoSaida& destino);
+  void Fecha();
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  ArquivoSaida(std::FILE* f, std::string caminho);
+  [[noreturn]] void Falha(const char* acao) const;
+
+  std::FILE* f_ = nullptr;
+  std::string caminho_;
+};
+
+// Reads a text file line by line. A line ends at LF; every CR is dropped, so
+// CR LF ends a line too. Lines may be of any length.
+class LeitorArquivo {
+ public:
+  explicit LeitorArquivo(const std::string& caminho);
+  LeitorArquivo(const LeitorArquivo&) = delete;
+  LeitorArquivo& operator=(const LeitorArquivo&) = delete;
+  ~LeitorArquivo();
+
+  // False at the end of the file; throws on a read error.
+  bool LeLinha(std::string& linha);
+
+ private:
+  bool Enche();
+
+  std::FILE* f_ = nullptr;
+  std::string caminho_;
+  std::string buffer_;
+  std::size_t inicio_ = 0;
+  std::size_t fim_ = 0;
+  bool acabou_ = false;
+};
+
+}  // namespace plataforma

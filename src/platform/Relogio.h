@@ -1,0 +1,14 @@
+// Date and time as the result file shows them.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace plataforma {
+
+// Brazilian short date and long time, "dd/mm/yyyy hh:mm:ss", local time; at
+// exactly midnight the time is left out.
+std::string FormataDataHora(std::time_t instante);
+std::string DataHoraAgora();
+
+}  // namespace plataforma

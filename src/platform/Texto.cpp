@@ -1,0 +1,93 @@
+#include "platform/Texto.h"
+
+#include <array>
+
+namespace plataforma {
+namespace {
+
+// 0x80..0x9F; the rest of the code page is Latin-1.
+constexpr std::array<char32_t, 32> kFaixa80 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char ByteCp1252(char32_t codigo) {
+  if (codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF)) return static_cast<char>(codigo);
+  for (std::size_t i = 0; i < kFaixa80.size(); ++i)
+    if (kFaixa80[i] == codigo) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+}  // namespace
+
+char32_t CodigoCp1252(unsigned char byte) {
+  return (byte >= 0x80 && byte < 0xA0) ? kFaixa80[byte - 0x80] : byte;
+}
+
+void AcrescentaUtf8(std::string& d, char32_t c) {
+  if (c < 0x80) {
+    d += static_cast<char>(c);
+  } else if (c < 0x800) {
+    d += static_cast<char>(0xC0 | (c >> 6));
+    d += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    d += static_cast<char>(0xE0 | (c >> 12));
+    d += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    d += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    d += static_cast<char>(0xF0 | (c >> 18));
+    d += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    d += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    d += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Cp1252ParaUtf8(std::string_view texto) {
+  std::string saida;
+  saida.reserve(texto.size());
+  for (unsigned char b : texto) AcrescentaUtf8(saida, CodigoCp1252(b));
+  return saida;
+}
+
+std::string Utf8ParaCp1252(std::string_view t) {
+  std::string saida;
+  saida.reserve(t.size());
+  std::size_t i = 0;
+  while (i < t.size()) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    int extra;
+    char32_t c;
+    if (b < 0x80) {
+      saida += static_cast<char>(b);
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      c = b & 0x07;
+    } else {
+      saida += '?';
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool valido = true;
+    for (int k = 0; k < extra; ++k, ++j) {
+      if (j >= t.size() || (static_cast<unsigned char>(t[j]) & 0xC0) != 0x80) {
+        valido = false;
+        break;
+      }
+      c = (c << 6) | (static_cast<unsigned char>(t[j]) & 0x3F);
+    }
+    saida += valido ? ByteCp1252(c) : '?';
+    i = j;
+  }
+  return saida;
+}
+
+}  // namespace plataforma

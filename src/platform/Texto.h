@@ -1,0 +1,22 @@
+// Text encodings. Inside the program text is UTF-8; the pharmacy's files are
+// Windows-1252 (Brazil's ANSI code page) and the message is ISO-8859-1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+// Unicode code point of a Windows-1252 byte. The five bytes the code page leaves
+// undefined map to the C1 control of the same value, as Windows does.
+char32_t CodigoCp1252(unsigned char byte);
+
+std::string Cp1252ParaUtf8(std::string_view texto);
+
+// A character Windows-1252 cannot hold becomes "?"; so does a malformed UTF-8 sequence.
+std::string Utf8ParaCp1252(std::string_view texto);
+
+// Appends the UTF-8 form of one code point.
+void AcrescentaUtf8(std::string& destino, char32_t codigo);
+
+}  // namespace plataforma

@@ -1,0 +1,37 @@
+// Client of the agency's SNGPC web service (SOAP 1.1, document/literal, wrapped).
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The service's operations, in the order of its interface. Texts are UTF-8; Arq
+// holds raw bytes. Each call returns the service's answer text unchanged or
+// throws std::runtime_error with the failure's message.
+class sngpcSoap {
+ public:
+  virtual ~sngpcSoap() = default;
+  virtual std::string ValidarUsuario(const std::string& Email, const std::string& Senha) = 0;
+  virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
+                                        const std::string& Arq, const std::string& HashIdentificacao) = 0;
+  virtual std::string ConsultaDadosArquivoSNGPC(const std::string& Email, const std::string& Senha,
+                                                const std::string& CNPJ, const std::string& Hash) = 0;
+};
+
+// The reference releases the client with its last copy.
+using sngpcSoapRef = std::shared_ptr<sngpcSoap>;
+
+namespace plataforma {
+class ClienteHttp;
+}
+
+// Agency addresses; each can be replaced through an environment variable
+// (TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO).
+std::string EnderecoHomologacao();
+std::string EnderecoProducao();
+
+// Binds the interface to an endpoint (usaDescricao false) or to the address read
+// from the service description at `endereco` (usaDescricao true). An empty
+// address means the homologation service (or its description). A transport
+// handed in stays the caller's; without one the client makes its own.
+sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
+                              std::shared_ptr<plataforma::ClienteHttp> transporte = nullptr);

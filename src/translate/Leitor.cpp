@@ -1,0 +1,66 @@
+#include "translate/Leitor.h"
+
+#include <stdexcept>
+
+#include "platform/Arquivos.h"
+
+namespace traducao {
+
+std::string_view CampoBruto(std::string_view linha, int posicao, int tamanho) {
+  const auto inicio = static_cast<std::size_t>(posicao - 1);
+  if (inicio >= linha.size()) return linha.substr(linha.size());
+  return linha.substr(inicio, static_cast<std::size_t>(tamanho));
+}
+
+std::string_view CampoAparado(std::string_view linha, int posicao, int tamanho) {
+  std::string_view v = CampoBruto(linha, posicao, tamanho);
+  while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32) v.remove_prefix(1);
+  while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.remove_suffix(1);
+  return v;
+}
+
+std::string CampoData(std::string_view linha, int p) {
+  std::string data;
+  data.reserve(10);
+  data.append(CampoBruto(linha, p, 4)).append(1, '-');
+  data.append(CampoBruto(linha, p + 4, 2)).append(1, '-');
+  data.append(CampoBruto(linha, p + 6, 2));
+  return data;
+}
+
+TLeitor::TLeitor(const std::string& caminho)
+    : arquivo_(std::make_unique<plataforma::LeitorArquivo>(caminho)) {}
+
+TLeitor::~TLeitor() = default;
+
+void TLeitor::Avanca() {
+  if (!arquivo_->LeLinha(linha_))
+    throw std::runtime_error("Arquivo incompleto: o registro final \"99\" não foi encontrado após " +
+                             std::to_string(numero_) + " linhas.");
+  ++numero_;
+}
+
+void TLeitor::Valida(std::string_view parte, std::string_view elemento) const {
+  for (std::size_t i = 0; i < parte.size(); ++i) {
+    const auto c = static_cast<unsigned char>(parte[i]);
+    if (c < 0x20 && c != '\t') {
+      const auto posicao = parte.data() + i - linha_.data() + 1;
+      throw std::runtime_error("Caractere de controle (código " + std::to_string(c) + ") na linha " +
+                               std::to_string(numero_) + ", posição " + std::to_string(posicao) +
+                               ", elemento " + std::string(elemento) + ": o XML não admite este caractere.");
+    }
+  }
+}
+
+std::string TLeitor::Valor(const Campo& c) const {
+  if (c.regra == Regra::Data) {
+    Valida(Bruto(c.posicao, 8), c.elemento);
+    return CampoData(linha_, c.posicao);
+  }
+  const std::string_view v =
+      c.regra == Regra::Bruto ? Bruto(c.posicao, c.tamanho) : Aparado(c.posicao, c.tamanho);
+  Valida(v, c.elemento);
+  return std::string(v);
+}
+
+}  // namespace traducao

@@ -1,0 +1,64 @@
+// The input file, read one current line at a time, and the field rules every
+// record layout shares. Lines are held as the file's Windows-1252 bytes, so a
+// position counts single-byte characters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+class LeitorArquivo;
+}
+
+namespace traducao {
+
+// How a field's value is taken from the line.
+enum class Regra {
+  Aparado,  // trimmed of leading and trailing characters of code 32 or below
+  Bruto,    // as it stands
+  Data,     // YYYYMMDD written as YYYY-MM-DD, untrimmed
+};
+
+// One element filled from the line: a row of a record layout.
+struct Campo {
+  std::string_view elemento;
+  int posicao;  // 1-based
+  int tamanho;
+  Regra regra = Regra::Aparado;
+};
+
+std::string_view CampoBruto(std::string_view linha, int posicao, int tamanho);
+std::string_view CampoAparado(std::string_view linha, int posicao, int tamanho);
+std::string CampoData(std::string_view linha, int posicao);
+
+class TLeitor {
+ public:
+  explicit TLeitor(const std::string& caminho);
+  ~TLeitor();
+
+  // Reads the next line. The file must end with the end record: running out of
+  // lines before it fails the run rather than submitting an incomplete file.
+  void Avanca();
+
+  std::string_view Linha() const { return linha_; }
+  std::string_view Tipo() const { return std::string_view(linha_).substr(0, 2); }
+  long NumeroLinha() const { return numero_; }
+
+  std::string_view Bruto(int posicao, int tamanho) const { return CampoBruto(linha_, posicao, tamanho); }
+  std::string_view Aparado(int posicao, int tamanho) const { return CampoAparado(linha_, posicao, tamanho); }
+  // The field's value as the message will carry it, checked for characters XML
+  // cannot hold.
+  std::string Valor(const Campo& campo) const;
+
+  // Fails the run when part of the current line holds a character XML 1.0
+  // cannot carry (a control character other than tab).
+  void Valida(std::string_view parteDaLinha, std::string_view elemento) const;
+
+ private:
+  std::unique_ptr<plataforma::LeitorArquivo> arquivo_;
+  std::string linha_;
+  long numero_ = 0;
+};
+
+}  // namespace traducao

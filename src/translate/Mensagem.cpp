@@ -1,0 +1,194 @@
+#include "translate/Mensagem.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "platform/Texto.h"
+
+namespace traducao {
+namespace {
+
+constexpr std::size_t kDescarga = 1 << 18;
+constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
+constexpr std::string_view kNamespace = "urn:sngpc-schema";
+
+// Bytes that cannot be copied as they are: markup, and the Windows-1252 range
+// whose characters are not Latin-1.
+constexpr std::array<bool, 256> kEspeciais = [] {
+  std::array<bool, 256> t{};
+  t['<'] = t['>'] = t['&'] = true;
+  for (int b = 0x80; b < 0xA0; ++b) t[static_cast<std::size_t>(b)] = true;
+  return t;
+}();
+
+}  // namespace
+
+TSaidaXml::TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino)
+    : leitor_(leitor), destino_(destino) {
+  buffer_.reserve(kDescarga + 4096);
+}
+
+TSaidaXml::~TSaidaXml() = default;
+
+void TSaidaXml::Descarrega() {
+  destino_.Escreve(buffer_);
+  buffer_.clear();
+}
+
+void TSaidaXml::Marcacao(std::string_view xml) {
+  buffer_.append(xml);
+  if (buffer_.size() >= kDescarga) Descarrega();
+}
+
+void TSaidaXml::Abre(std::string_view e) {
+  buffer_.append(1, '<').append(e).append(1, '>');
+}
+
+void TSaidaXml::Fecha(std::string_view e) {
+  buffer_.append("</").append(e).append(1, '>');
+  if (buffer_.size() >= kDescarga) Descarrega();
+}
+
+void TSaidaXml::Escapa(std::string_view t) {
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (!kEspeciais[b]) continue;
+    buffer_.append(t.substr(inicio, i - inicio));
+    inicio = i + 1;
+    switch (b) {
+      case '<':
+        buffer_.append("&lt;");
+        break;
+      case '>':
+        buffer_.append("&gt;");
+        break;
+      case '&':
+        buffer_.append("&amp;");
+        break;
+      default:
+        buffer_.append("&#").append(std::to_string(plataforma::CodigoCp1252(b))).append(1, ';');
+    }
+  }
+  buffer_.append(t.substr(inicio));
+}
+
+void TSaidaXml::Escreve(const Campo& c) {
+  Abre(c.elemento);
+  if (c.regra == Regra::Data) {
+    const std::string_view ano = leitor_.Bruto(c.posicao, 4);
+    const std::string_view mes = leitor_.Bruto(c.posicao + 4, 2);
+    const std::string_view dia = leitor_.Bruto(c.posicao + 6, 2);
+    leitor_.Valida(leitor_.Bruto(c.posicao, 8), c.elemento);
+    Escapa(ano);
+    buffer_.append(1, '-');
+    Escapa(mes);
+    buffer_.append(1, '-');
+    Escapa(dia);
+  } else {
+    const std::string_view v =
+        c.regra == Regra::Bruto ? leitor_.Bruto(c.posicao, c.tamanho) : leitor_.Aparado(c.posicao, c.tamanho);
+    leitor_.Valida(v, c.elemento);
+    Escapa(v);
+  }
+  Fecha(c.elemento);
+}
+
+void TSaidaXml::Escreve(std::span<const Campo> campos) {
+  for (const Campo& c : campos) Escreve(c);
+}
+
+void TSaidaXml::Texto(std::string_view elemento, std::string_view valor) {
+  Abre(elemento);
+  Escapa(valor);
+  Fecha(elemento);
+}
+
+TMensagem::TMensagem(std::string caminhoTemporario) : caminhoTemporario_(std::move(caminhoTemporario)) {
+  arquivo_.emplace(caminhoTemporario_);
+  arquivo_->Escreve(kDeclaracao);
+}
+
+TMensagem::~TMensagem() {
+  if (!salva_) Descarta();
+}
+
+void TMensagem::AssociaLeitor(const TLeitor& leitor) {
+  leitor_ = &leitor;
+  principal_ = std::make_unique<TSaidaXml>(leitor, *arquivo_);
+}
+
+void TMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho) {
+  if (TemRaiz())
+    throw std::runtime_error(
+        "Registro \"" + std::string(leitor_->Tipo()) + "\" na linha " +
+        std::to_string(leitor_->NumeroLinha()) +
+        ": o arquivo já tem um registro de cabeçalho e a mensagem admite um só (elemento " + raiz_ + ").");
+  raiz_ = raiz;
+  principal_->Marcacao("<");
+  principal_->Marcacao(raiz);
+  principal_->Marcacao(" xmlns=\"");
+  principal_->Marcacao(kNamespace);
+  principal_->Marcacao("\">");
+  principal_->Abre("cabecalho");
+  principal_->Escreve(cabecalho);
+  principal_->Fecha("cabecalho");
+  principal_->Marcacao("<corpo><medicamentos>");
+}
+
+void TMensagem::ExigeRaiz() const {
+  if (!TemRaiz())
+    throw std::runtime_error(
+        "Registro \"" + std::string(leitor_->Tipo()) + "\" na linha " +
+        std::to_string(leitor_->NumeroLinha()) +
+        " antes do registro de cabeçalho (01 ou 31): o movimento não tem onde ser incluído.");
+}
+
+TSaidaXml& TMensagem::Medicamentos() {
+  ExigeRaiz();
+  return *principal_;
+}
+
+TSaidaXml& TMensagem::Insumos() {
+  ExigeRaiz();
+  if (!insumos_) {
+    arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
+    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *arquivoInsumos_);
+  }
+  return *insumos_;
+}
+
+void TMensagem::Conclui() {
+  if (principal_ && TemRaiz()) {
+    principal_->Marcacao("</medicamentos><insumos>");
+    principal_->Descarrega();
+    if (insumos_) {
+      insumos_->Descarrega();
+      arquivoInsumos_->CopiaPara(*arquivo_);
+      arquivoInsumos_.reset();
+    }
+    principal_->Marcacao("</insumos></corpo></");
+    principal_->Marcacao(raiz_);
+    principal_->Marcacao(">");
+  }
+  if (principal_) principal_->Descarrega();
+  arquivo_->Fecha();
+  concluida_ = true;
+}
+
+void TMensagem::Salva(const std::string& caminho) {
+  if (!concluida_) throw std::logic_error("documento não concluído");
+  plataforma::SubstituiArquivo(caminhoTemporario_, caminho);
+  salva_ = true;
+}
+
+void TMensagem::Descarta() {
+  insumos_.reset();
+  principal_.reset();
+  arquivoInsumos_.reset();
+  arquivo_.reset();
+  plataforma::ApagaArquivo(caminhoTemporario_);
+  concluida_ = true;
+}
+
+}  // namespace traducao

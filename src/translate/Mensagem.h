@@ -1,0 +1,87 @@
+// The message document, written as it is built. Elements are only ever
+// appended, so the document streams to disk: the medicine container goes
+// straight into the file, the ingredient container (filled in the same pass)
+// into a temporary file that is copied in when the document is finished.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Arquivos.h"
+#include "translate/Leitor.h"
+
+namespace traducao {
+
+// Appends elements to one container. Values come from the reader's current
+// line and are written in ISO-8859-1, escaped as XML requires.
+class TSaidaXml {
+ public:
+  TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino);
+  TSaidaXml(const TSaidaXml&) = delete;
+  TSaidaXml& operator=(const TSaidaXml&) = delete;
+  ~TSaidaXml();
+
+  void Abre(std::string_view elemento);
+  void Fecha(std::string_view elemento);
+  // One element holding the field's value, taken from the current line.
+  void Escreve(const Campo& campo);
+  void Escreve(std::span<const Campo> campos);
+  // One element holding a value taken earlier with TLeitor::Valor.
+  void Texto(std::string_view elemento, std::string_view valor);
+
+  void Marcacao(std::string_view xml);
+  void Descarrega();
+
+ private:
+  void Escapa(std::string_view texto);
+
+  const TLeitor& leitor_;
+  plataforma::ArquivoSaida& destino_;
+  std::string buffer_;
+};
+
+class TMensagem {
+ public:
+  // Writes to a file of the given name, which Salva later moves into place.
+  explicit TMensagem(std::string caminhoTemporario);
+  TMensagem(const TMensagem&) = delete;
+  TMensagem& operator=(const TMensagem&) = delete;
+  ~TMensagem();
+
+  // The translation reads through this reader from now on.
+  void AssociaLeitor(const TLeitor& leitor);
+
+  // Appends the root with `cabecalho` filled from the header line, then
+  // `corpo` with its two containers. A document holds a single root.
+  void CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho);
+  bool TemRaiz() const { return !raiz_.empty(); }
+
+  // The containers; a movement before the header has nowhere to go and fails.
+  TSaidaXml& Medicamentos();
+  TSaidaXml& Insumos();
+
+  // Closes the document; then it can be saved.
+  void Conclui();
+  // Moves the finished document to its name, replacing any file there.
+  void Salva(const std::string& caminho);
+  // Drops a document that was not saved, leaving earlier files untouched.
+  void Descarta();
+
+ private:
+  void ExigeRaiz() const;
+
+  std::string caminhoTemporario_;
+  std::optional<plataforma::ArquivoSaida> arquivo_;
+  std::optional<plataforma::ArquivoSaida> arquivoInsumos_;
+  std::unique_ptr<TSaidaXml> principal_;
+  std::unique_ptr<TSaidaXml> insumos_;
+  const TLeitor* leitor_ = nullptr;
+  std::string raiz_;
+  bool concluida_ = false;
+  bool salva_ = false;
+};
+
+}  // namespace traducao

@@ -1,0 +1,124 @@
+#include "support/Apoio.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Texto.h"
+
+extern char** environ;
+
+namespace apoio {
+
+Linha& Linha::Em(int posicao, std::string_view valor) {
+  const auto inicio = static_cast<std::size_t>(posicao - 1);
+  if (texto_.size() < inicio + valor.size()) texto_.resize(inicio + valor.size(), ' ');
+  texto_.replace(inicio, valor.size(), valor);
+  return *this;
+}
+
+Linha& Linha::Ate(int tamanho) {
+  if (texto_.size() < static_cast<std::size_t>(tamanho))
+    texto_.resize(static_cast<std::size_t>(tamanho), ' ');
+  return *this;
+}
+
+std::string Cp1252(std::string_view utf8) {
+  return plataforma::Utf8ParaCp1252(utf8);
+}
+
+std::string Arquivo(std::initializer_list<std::string> linhas, std::string_view fim) {
+  std::string s;
+  for (const auto& l : linhas) s.append(l).append(fim);
+  return s;
+}
+
+std::string LeArquivo(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + p.string());
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void GravaArquivo(const std::filesystem::path& p, std::string_view conteudo) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+  if (!f) throw std::runtime_error("cannot write " + p.string());
+}
+
+DiretorioTemporario::DiretorioTemporario() : anterior_(std::filesystem::current_path()) {
+  std::random_device rd;
+  caminho_ = std::filesystem::temp_directory_path() /
+             ("tramaldo-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(caminho_);
+  std::filesystem::current_path(caminho_);
+}
+
+DiretorioTemporario::~DiretorioTemporario() {
+  std::error_code ec;
+  std::filesystem::current_path(anterior_, ec);
+  std::filesystem::remove_all(caminho_, ec);
+}
+
+namespace {
+
+std::string LeTudo(int fd) {
+  std::string s;
+  char b[4096];
+  ssize_t n;
+  while ((n = ::read(fd, b, sizeof b)) > 0) s.append(b, static_cast<std::size_t>(n));
+  return s;
+}
+
+}  // namespace
+
+ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
+                          const std::vector<std::string>& ambiente) {
+  const auto saida = std::filesystem::temp_directory_path() / ("tramaldo-out-" + std::to_string(::getpid()));
+  const auto erros = std::filesystem::temp_directory_path() / ("tramaldo-err-" + std::to_string(::getpid()));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& a : ambiente) ::putenv(const_cast<char*>(a.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(programa.c_str()));
+    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (!std::freopen(saida.c_str(), "w", stdout) || !std::freopen(erros.c_str(), "w", stderr)) ::_exit(126);
+    ::execv(programa.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ResultadoProcesso r;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.saida = LeArquivo(saida);
+  r.erros = LeArquivo(erros);
+  std::filesystem::remove(saida);
+  std::filesystem::remove(erros);
+  return r;
+}
+
+std::filesystem::path Referencia(std::string_view arquivo) {
+  return std::filesystem::path(TRAMALDO_REFERENCIA_DIR) / arquivo;
+}
+
+bool TemReferencia() {
+  return std::filesystem::exists(Referencia("sngpc.xsd"));
+}
+
+std::vector<std::string> LinhasRetorno(const std::string& conteudo) {
+  std::vector<std::string> linhas;
+  std::size_t inicio = 0;
+  for (std::size_t p; (p = conteudo.find("\r\n", inicio)) != std::string::npos; inicio = p + 2)
+    linhas.push_back(conteudo.substr(inicio, p - inicio));
+  if (inicio < conteudo.size()) linhas.push_back(conteudo.substr(inicio));
+  return linhas;
+}
+
+}  // namespace apoio

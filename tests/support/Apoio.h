@@ -1,0 +1,70 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace apoio {
+
+// A fixed-width line built by placing values at 1-based positions, so that a
+// fixture reads like the record layout instead of a hand-counted string.
+// Positions not given stay blank; the line is as long as its last value ends.
+class Linha {
+ public:
+  explicit Linha(std::string_view tipo) { Em(1, tipo); }
+  // Places `valor` (Windows-1252 bytes) at `posicao`.
+  Linha& Em(int posicao, std::string_view valor);
+  // Pads with blanks up to `tamanho` characters.
+  Linha& Ate(int tamanho);
+  operator std::string() const { return texto_; }
+  const std::string& Texto() const { return texto_; }
+
+ private:
+  std::string texto_;
+};
+
+// UTF-8 literal to Windows-1252 bytes, for fixtures with accents.
+std::string Cp1252(std::string_view utf8);
+
+// Joins lines with CR LF, as the pharmacy systems write them.
+std::string Arquivo(std::initializer_list<std::string> linhas, std::string_view fim = "\r\n");
+
+std::string LeArquivo(const std::filesystem::path& p);
+void GravaArquivo(const std::filesystem::path& p, std::string_view conteudo);
+
+// A fresh directory that becomes the working directory for the test's life.
+class DiretorioTemporario {
+ public:
+  DiretorioTemporario();
+  ~DiretorioTemporario();
+  DiretorioTemporario(const DiretorioTemporario&) = delete;
+  DiretorioTemporario& operator=(const DiretorioTemporario&) = delete;
+  const std::filesystem::path& Caminho() const { return caminho_; }
+
+ private:
+  std::filesystem::path caminho_;
+  std::filesystem::path anterior_;
+};
+
+struct ResultadoProcesso {
+  int status = -1;
+  std::string saida;  // standard output
+  std::string erros;  // standard error
+};
+
+// Runs a program with arguments in the current directory; `ambiente` entries
+// ("NOME=valor") are added to the environment.
+ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
+                          const std::vector<std::string>& ambiente = {});
+
+// The reference files of the agency, when present beside the project.
+std::filesystem::path Referencia(std::string_view arquivo);
+bool TemReferencia();
+
+// Lines of a result file (CR LF separated), without their line ends.
+std::vector<std::string> LinhasRetorno(const std::string& conteudo);
+
+}  // namespace apoio
