@@ -66,18 +66,6 @@ DiretorioTemporario::~DiretorioTemporario() {
   std::filesystem::remove_all(caminho_, ec);
 }
 
-namespace {
-
-std::string LeTudo(int fd) {
-  std::string s;
-  char b[4096];
-  ssize_t n;
-  while ((n = ::read(fd, b, sizeof b)) > 0) s.append(b, static_cast<std::size_t>(n));
-  return s;
-}
-
-}  // namespace
-
 ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
                           const std::vector<std::string>& ambiente) {
   const auto saida = std::filesystem::temp_directory_path() / ("tramaldo-out-" + std::to_string(::getpid()));

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/Arquivos.h"
+#include "platform/Relogio.h"
+#include "support/Apoio.h"
+
+namespace {
+
+std::vector<std::string> LeLinhas(const std::string& conteudo) {
+  apoio::GravaArquivo("entrada.txt", conteudo);
+  plataforma::LeitorArquivo leitor("entrada.txt");
+  std::vector<std::string> linhas;
+  std::string linha;
+  while (leitor.LeLinha(linha)) linhas.push_back(linha);
+  return linhas;
+}
+
+TEST(LeitorArquivo, FinsDeLinha) {
+  apoio::DiretorioTemporario dir;
+  const struct {
+    std::string conteudo;
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"", {}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},      // last line without a line end
+      {"a\rb\r\nc", {"ab", "c"}},  // a lone CR is dropped
+      {"\n\r\n\n", {"", "", ""}},  // empty lines are lines
+      {"x\r", {"x"}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(LeLinhas(c.conteudo), c.linhas) << c.conteudo;
+}
+
+TEST(LeitorArquivo, LinhasMaioresQueOBuffer) {
+  apoio::DiretorioTemporario dir;
+  const std::string longa(1'000'003, 'x');
+  const std::string curta = "99";
+  EXPECT_EQ(LeLinhas(longa + "\r\n" + curta + "\n" + longa), (std::vector<std::string>{longa, curta, longa}));
+}
+
+TEST(LeitorArquivo, ArquivoInexistenteDizONomeEOMotivo) {
+  apoio::DiretorioTemporario dir;
+  try {
+    plataforma::LeitorArquivo leitor("nao-existe.txt");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo \"nao-existe.txt\". No such file or directory");
+  }
+}
+
+TEST(ArquivoSaida, TemporarioCopiaOQueRecebeu) {
+  apoio::DiretorioTemporario dir;
+  auto temporario = plataforma::ArquivoSaida::Temporario();
+  temporario.Escreve("<insumos/>");
+  plataforma::ArquivoSaida destino("saida.xml");
+  destino.Escreve("antes|");
+  temporario.CopiaPara(destino);
+  destino.Fecha();
+  EXPECT_EQ(apoio::LeArquivo("saida.xml"), "antes|<insumos/>");
+}
+
+TEST(ArquivoSaida, MoveNaoSubstituiDestinoExistente) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("a", "A");
+  apoio::GravaArquivo("b", "B");
+  EXPECT_FALSE(plataforma::MoveArquivo("a", "b"));
+  EXPECT_EQ(apoio::LeArquivo("b"), "B");
+  EXPECT_TRUE(plataforma::ApagaArquivo("b"));
+  EXPECT_TRUE(plataforma::MoveArquivo("a", "b"));
+  EXPECT_EQ(apoio::LeArquivo("b"), "A");
+}
+
+std::time_t Local(int ano, int mes, int dia, int h, int m, int s) {
+  std::tm t{};
+  t.tm_year = ano - 1900;
+  t.tm_mon = mes - 1;
+  t.tm_mday = dia;
+  t.tm_hour = h;
+  t.tm_min = m;
+  t.tm_sec = s;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+TEST(Relogio, DataCurtaEHoraLonga) {
+  EXPECT_EQ(plataforma::FormataDataHora(Local(2020, 2, 20, 14, 5, 9)), "20/02/2020 14:05:09");
+  EXPECT_EQ(plataforma::FormataDataHora(Local(2024, 12, 31, 23, 59, 59)), "31/12/2024 23:59:59");
+  EXPECT_EQ(plataforma::FormataDataHora(Local(2024, 1, 2, 0, 0, 1)), "02/01/2024 00:00:01");
+  // At midnight exactly the time is left out.
+  EXPECT_EQ(plataforma::FormataDataHora(Local(2024, 1, 2, 0, 0, 0)), "02/01/2024");
+}
+
+}  // namespace

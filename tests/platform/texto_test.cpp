@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "platform/Texto.h"
+
+namespace {
+
+struct CasoTexto {
+  std::string cp1252;
+  std::string utf8;
+};
+
+TEST(Texto, Cp1252IdaEVolta) {
+  const CasoTexto casos[] = {
+      {"Farmacia", "Farmacia"},
+      {"Jos\xE9 Concei\xE7\xE3o", "José Conceição"},
+      {"\x80 \x93"
+       "aspas\x94 \x96",
+       "€ “aspas” –"},
+      {"\xC1\xC9\xCD\xD3\xDA\xC7\xE0\xFC", "ÁÉÍÓÚÇàü"},
+      {"", ""},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(plataforma::Cp1252ParaUtf8(c.cp1252), c.utf8);
+    EXPECT_EQ(plataforma::Utf8ParaCp1252(c.utf8), c.cp1252);
+  }
+}
+
+TEST(Texto, ByteIndefinidoViraControleC1) {
+  EXPECT_EQ(plataforma::CodigoCp1252(0x81), U'\x81');
+  EXPECT_EQ(plataforma::Cp1252ParaUtf8("\x81"), "\xC2\x81");
+}
+
+TEST(Texto, CaractereForaDoCp1252ViraInterrogacao) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"日本", "??"},
+      {"a😀b", "a?b"},
+      {"\xFF\xFEx", "??x"},  // bytes that are no UTF-8
+      {"fim truncado \xC3", "fim truncado ?"},
+  };
+  for (const auto& [utf8, esperado] : casos) EXPECT_EQ(plataforma::Utf8ParaCp1252(utf8), esperado) << utf8;
+}
+
+}  // namespace
