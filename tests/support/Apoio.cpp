@@ -110,3 +110,25 @@ std::vector<std::string> LinhasRetorno(const std::string& conteudo) {
 }
 
 }  // namespace apoio
+
+#include "translate/Mensagem.h"
+#include "translate/Traducao.h"
+
+namespace apoio {
+
+Traducao TraduzTexto(const std::string& conteudo) {
+  GravaArquivo("entrada.txt", conteudo);
+  Traducao t;
+  traducao::TMensagem mensagem("mensagem.tmp");
+  traducao::Traduz("entrada.txt", mensagem, t.dados);
+  mensagem.Salva("mensagem.xml");
+  t.xml = LeArquivo("mensagem.xml");
+  return t;
+}
+
+std::string SemDeclaracao(const std::string& xml) {
+  const auto fim = xml.find("?>\r\n");
+  return fim == std::string::npos ? xml : xml.substr(fim + 4);
+}
+
+}  // namespace apoio

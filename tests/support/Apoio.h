@@ -68,3 +68,21 @@ bool TemReferencia();
 std::vector<std::string> LinhasRetorno(const std::string& conteudo);
 
 }  // namespace apoio
+
+#include "translate/DadosTransmissao.h"
+
+namespace apoio {
+
+struct Traducao {
+  std::string xml;  // the saved message, ISO-8859-1 bytes
+  DadosTransmissao dados;
+};
+
+// Translates `conteudo` (the input file's bytes) in the current directory and
+// returns the saved message; failures propagate.
+Traducao TraduzTexto(const std::string& conteudo);
+
+// The message without its declaration line, for comparing bodies.
+std::string SemDeclaracao(const std::string& xml);
+
+}  // namespace apoio

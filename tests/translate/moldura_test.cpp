@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include "support/Apoio.h"
+#include "translate/Leitor.h"
+#include "translate/Mensagem.h"
+
+namespace {
+
+using apoio::Cp1252;
+using apoio::Linha;
+
+const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
+
+Linha Cabecalho(std::string_view tipo, std::string_view ambiente = "1") {
+  return Linha(tipo)
+      .Em(3, "11222333000181")
+      .Em(17, "12345678909")
+      .Em(28, "20240101")
+      .Em(36, "20240131")
+      .Em(44, "demo@farmacia.example")
+      .Em(144, Cp1252("senha-ção"))
+      .Em(254, ambiente);
+}
+
+std::string Consulta(std::string_view cnpj, std::string_view hash, std::string_view ambiente) {
+  return Linha("41")
+      .Em(3, cnpj)
+      .Em(17, "consulta@farmacia.example")
+      .Em(117, "segredo")
+      .Em(167, hash)
+      .Em(259, ambiente);
+}
+
+class Moldura : public ::testing::Test {
+ protected:
+  apoio::DiretorioTemporario dir_;
+};
+
+TEST_F(Moldura, CabecalhoDeMovimentacao) {
+  const auto t = apoio::TraduzTexto(apoio::Arquivo({Cabecalho("01"), "99"}));
+  EXPECT_EQ(t.xml, kDeclaracao +
+                       "<mensagemSNGPC xmlns=\"urn:sngpc-schema\"><cabecalho>"
+                       "<cnpjEmissor>11222333000181</cnpjEmissor><cpfTransmissor>12345678909</cpfTransmissor>"
+                       "<dataInicio>2024-01-01</dataInicio><dataFim>2024-01-31</dataFim></cabecalho>"
+                       "<corpo><medicamentos></medicamentos><insumos></insumos></corpo></mensagemSNGPC>");
+  EXPECT_EQ(t.dados.CNPJ, "11222333000181");
+  EXPECT_EQ(t.dados.Email, "demo@farmacia.example");
+  EXPECT_EQ(t.dados.Senha, "senha-ção");  // UTF-8 for the service
+  EXPECT_EQ(t.dados.Ambiente, "1");
+  EXPECT_FALSE(t.dados.Consulta);
+}
+
+TEST_F(Moldura, CabecalhoDeInventario) {
+  const auto t = apoio::TraduzTexto(apoio::Arquivo({Cabecalho("31", "2"), "99"}));
+  EXPECT_EQ(apoio::SemDeclaracao(t.xml),
+            "<mensagemSNGPCInventario xmlns=\"urn:sngpc-schema\"><cabecalho>"
+            "<cnpjEmissor>11222333000181</cnpjEmissor><cpfTransmissor>12345678909</cpfTransmissor>"
+            "<data>2024-01-01</data></cabecalho>"
+            "<corpo><medicamentos></medicamentos><insumos></insumos></corpo></mensagemSNGPCInventario>");
+  EXPECT_EQ(t.dados.Ambiente, "2");
+}
+
+TEST_F(Moldura, CabecalhoCurtoDeixaCamposVazios) {
+  const struct {
+    int tamanho;
+    std::string email, ambiente;
+  } casos[] = {{253, "demo@farmacia.example", ""}, {43, "", ""}, {2, "", ""}};
+  for (const auto& c : casos) {
+    const std::string linha = Cabecalho("01").Texto().substr(0, static_cast<std::size_t>(c.tamanho));
+    const auto t = apoio::TraduzTexto(apoio::Arquivo({linha, "99"}));
+    EXPECT_EQ(t.dados.Email, c.email) << c.tamanho;
+    EXPECT_EQ(t.dados.Ambiente, c.ambiente) << c.tamanho;
+    if (c.tamanho == 2) {
+      EXPECT_NE(t.xml.find("<dataInicio>--</dataInicio>"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Moldura, FimLogoNaPrimeiraLinhaDaSoADeclaracao) {
+  EXPECT_EQ(apoio::TraduzTexto("99\r\n").xml, kDeclaracao);
+  EXPECT_EQ(apoio::TraduzTexto("99").xml, kDeclaracao);
+}
+
+TEST_F(Moldura, LinhasQueNenhumRegistroTomaSaoPuladas) {
+  const auto t = apoio::TraduzTexto(apoio::Arquivo({"", "X", "XX qualquer coisa", "9", " 99", Cabecalho("01"),
+                                                    Linha("03").Em(3, "1234567890123"), "1", "99"}));
+  EXPECT_NE(t.xml.find("<medicamentos></medicamentos>"), std::string::npos);
+  EXPECT_EQ(t.xml.find("1234567890123"), std::string::npos);
+}
+
+TEST_F(Moldura, NadaDepoisDoFimELido) {
+  const auto t =
+      apoio::TraduzTexto(apoio::Arquivo({Cabecalho("01"), "99", Cabecalho("01"), "\x01\x02 lixo"}));
+  EXPECT_EQ(t.xml.find("<mensagemSNGPC"), t.xml.rfind("<mensagemSNGPC"));
+}
+
+TEST_F(Moldura, ConsultaSemCabecalho) {
+  const auto t = apoio::TraduzTexto(
+      apoio::Arquivo({Consulta("11222333000181", "0123456789ABCDEF0123456789ABCDEF", "2"), "99"}));
+  EXPECT_EQ(t.xml, kDeclaracao);  // no root: the declaration alone
+  EXPECT_TRUE(t.dados.Consulta);
+  EXPECT_EQ(t.dados.CNPJ, "11222333000181");
+  EXPECT_EQ(t.dados.Email, "consulta@farmacia.example");
+  EXPECT_EQ(t.dados.Senha, "segredo");
+  EXPECT_EQ(t.dados.HashConsulta, "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(t.dados.Ambiente, "2");
+}
+
+TEST_F(Moldura, AUltimaConsultaValeEAMarcaFica) {
+  const auto t = apoio::TraduzTexto(apoio::Arquivo({
+      Consulta("11111111111111", "AAAA", "1"),
+      Cabecalho("01", "2"),  // overwrites the credentials, not the query flag
+      Consulta("22222222222222", "BBBB", ""),
+      "99",
+  }));
+  EXPECT_TRUE(t.dados.Consulta);
+  EXPECT_EQ(t.dados.CNPJ, "22222222222222");
+  EXPECT_EQ(t.dados.HashConsulta, "BBBB");
+  EXPECT_EQ(t.dados.Ambiente, "");
+  EXPECT_NE(t.xml.find("<cnpjEmissor>11222333000181</cnpjEmissor>"), std::string::npos);
+}
+
+std::string Falha(const std::string& conteudo) {
+  try {
+    apoio::TraduzTexto(conteudo);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(sem falha)";
+}
+
+TEST_F(Moldura, FalhasDizemOndeEOPorque) {
+  const struct {
+    std::string conteudo;
+    std::string mensagem;
+  } casos[] = {
+      {"", "Arquivo incompleto: o registro final \"99\" não foi encontrado após 0 linhas."},
+      {apoio::Arquivo({Cabecalho("01"), "02"}),
+       "Arquivo incompleto: o registro final \"99\" não foi encontrado após 2 linhas."},
+      {apoio::Arquivo({Cabecalho("01"), "XX", Cabecalho("31"), "99"}),
+       "Registro \"31\" na linha 3: o arquivo já tem um registro de cabeçalho e a mensagem admite um só "
+       "(elemento mensagemSNGPC)."},
+      {apoio::Arquivo({Cabecalho("01").Em(20, "\x01"), "99"}),
+       "Caractere de controle (código 1) na linha 1, posição 20, elemento cpfTransmissor: o XML não admite "
+       "este caractere."},
+      {apoio::Arquivo({"XX", Cabecalho("31").Em(31, "\x1b"), "99"}),
+       "Caractere de controle (código 27) na linha 2, posição 31, elemento data: o XML não admite este "
+       "caractere."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Falha(c.conteudo), c.mensagem);
+}
+
+TEST_F(Moldura, ValoresEscapadosEmIso88591) {
+  const auto t = apoio::TraduzTexto(apoio::Arquivo(
+      {Linha("01").Em(3, "A&B<C>D").Em(17, Cp1252("é€“x”\t")).Em(17 + 6, "\tz").Ate(40), "99"}));
+  EXPECT_NE(t.xml.find("<cnpjEmissor>A&amp;B&lt;C&gt;D</cnpjEmissor>"), std::string::npos);
+  // Latin-1 as bytes, the rest of Windows-1252 as character references; tab inside a value stays.
+  EXPECT_NE(t.xml.find("<cpfTransmissor>\xE9&#8364;&#8220;x&#8221;\t\tz</cpfTransmissor>"),
+            std::string::npos);
+
+  xmlDocPtr doc =
+      xmlReadMemory(t.xml.data(), static_cast<int>(t.xml.size()), nullptr, nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr);
+  xmlChar* cpf = xmlNodeGetContent(xmlDocGetRootElement(doc)->children->children->next);
+  EXPECT_STREQ(reinterpret_cast<const char*>(cpf), "é€“x”\t\tz");
+  xmlFree(cpf);
+  xmlFreeDoc(doc);
+}
+
+// The containers fill in the order of the file, interleaved; each keeps its own order.
+TEST_F(Moldura, ContainersIntercalados) {
+  apoio::GravaArquivo("entrada.txt", apoio::Arquivo({Cabecalho("01"), "99"}));
+  traducao::TLeitor leitor("entrada.txt");
+  traducao::TMensagem mensagem("m.tmp");
+  mensagem.AssociaLeitor(leitor);
+  leitor.Avanca();
+  EXPECT_THROW(mensagem.Medicamentos(), std::runtime_error);
+  EXPECT_THROW(mensagem.Insumos(), std::runtime_error);
+  mensagem.CriaRaiz("mensagemSNGPC", {});
+  for (int i = 0; i < 3; ++i) {
+    mensagem.Medicamentos().Texto("m", std::to_string(i));
+    mensagem.Insumos().Texto("i", std::to_string(i));
+  }
+  mensagem.Conclui();
+  mensagem.Salva("m.xml");
+  EXPECT_EQ(apoio::SemDeclaracao(apoio::LeArquivo("m.xml")),
+            "<mensagemSNGPC xmlns=\"urn:sngpc-schema\"><cabecalho></cabecalho><corpo><medicamentos>"
+            "<m>0</m><m>1</m><m>2</m></medicamentos><insumos><i>0</i><i>1</i><i>2</i></insumos></corpo>"
+            "</mensagemSNGPC>");
+}
+
+TEST_F(Moldura, MovimentoAntesDoCabecalhoDizLinhaETipo) {
+  apoio::GravaArquivo("entrada.txt", apoio::Arquivo({"XX", "08", "99"}));
+  traducao::TLeitor leitor("entrada.txt");
+  traducao::TMensagem mensagem("m.tmp");
+  mensagem.AssociaLeitor(leitor);
+  leitor.Avanca();
+  leitor.Avanca();
+  try {
+    mensagem.Medicamentos();
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "Registro \"08\" na linha 2 antes do registro de cabeçalho (01 ou 31): o movimento não tem "
+                 "onde ser incluído.");
+  }
+}
+
+TEST_F(Moldura, DocumentoNaoSalvoNaoDeixaArquivo) {
+  {
+    traducao::TMensagem mensagem("m.tmp");
+    EXPECT_TRUE(std::filesystem::exists("m.tmp"));
+  }
+  EXPECT_FALSE(std::filesystem::exists("m.tmp"));
+}
+
+}  // namespace
