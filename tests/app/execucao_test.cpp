@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/Apoio.h"
+
+namespace {
+
+using apoio::Linha;
+
+const std::string kUso =
+    "É necessário passar um arquivo como parametro. Ex: Tramaldo.exe ENVIO.TXT. Em caso de dúvidas, veja no "
+    "manual as instruções para a criação deste arquivo!";
+// Nothing listens there, so every transmission fails at once.
+const std::vector<std::string> kSemServico = {
+    "TRAMALDO_URL_HOMOLOGACAO=http://127.0.0.1:1/sngpc/webservice/sngpc.asmx",
+    "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx"};
+
+std::string Movimento(std::string_view cnpj = "11222333000181") {
+  return apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1"), "99"});
+}
+
+apoio::ResultadoProcesso Tramaldo(const std::vector<std::string>& argumentos) {
+  return apoio::Executa(TRAMALDO_BIN, argumentos, kSemServico);
+}
+
+// Text of a result line after its time stamp; checks the stamp's form.
+std::string TextoDaLinha(const std::string& linha) {
+  std::smatch m;
+  EXPECT_TRUE(std::regex_match(linha, m, std::regex(R"((\d\d/\d\d/\d{4}( \d\d:\d\d:\d\d)?): (.*))")))
+      << linha;
+  return m.size() > 3 ? m[3].str() : "";
+}
+
+std::vector<std::string> Textos(const std::string& arquivo) {
+  std::vector<std::string> textos;
+  for (const auto& l : apoio::LinhasRetorno(apoio::LeArquivo(arquivo))) textos.push_back(TextoDaLinha(l));
+  return textos;
+}
+
+class Execucao : public ::testing::Test {
+ protected:
+  apoio::DiretorioTemporario dir_;
+};
+
+TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
+  for (const auto& argumentos : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+    const auto r = Tramaldo(argumentos);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.erros, kUso + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
+  }
+}
+
+TEST_F(Execucao, ArquivoDeEntradaInexistente) {
+  const auto r = Tramaldo({"nao-existe.txt"});
+  EXPECT_EQ(r.status, 0);
+  const std::string conteudo = apoio::LeArquivo("retorno.txt");
+  // Windows-1252 with CR LF line ends.
+  EXPECT_NE(conteudo.find("Transmiss\xE3o Iniciada...\r\n"), std::string::npos);
+  EXPECT_EQ(Textos("retorno.txt"),
+            (std::vector<std::string>{
+                "Transmiss\xE3o Iniciada...",
+                "Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: N\xE3o foi poss\xEDvel abrir o arquivo "
+                "\"nao-existe.txt\". No such file or directory",
+                "Transmiss\xE3o Finalizada"}));
+}
+
+TEST_F(Execucao, RetornoTxtAcumulaExecucoes) {
+  apoio::GravaArquivo("entrada.txt", Movimento());
+  Tramaldo({"entrada.txt"});
+  Tramaldo({"nao-existe.txt"});
+  const auto textos = Textos("retorno.txt");
+  ASSERT_EQ(textos.size(), 6u);
+  EXPECT_EQ(textos[0], "Transmiss\xE3o Iniciada...");
+  EXPECT_EQ(textos[2], "Transmiss\xE3o Finalizada");
+  EXPECT_NE(textos[4].find("nao-existe.txt"), std::string::npos);
+}
+
+TEST_F(Execucao, SegundoArgumentoRecebeORetornoEACopiaDaMensagem) {
+  std::filesystem::create_directory("ret");
+  apoio::GravaArquivo("ret/RET.TXT", "resultado antigo\r\n");
+  apoio::GravaArquivo("entrada.txt", Movimento());
+  const auto r = Tramaldo({"entrada.txt", "ret/RET.TXT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Textos("ret/RET.TXT").size(), 3u);  // the old file was replaced
+  EXPECT_FALSE(std::filesystem::exists("ret/RET.TXT.TMP"));
+  EXPECT_FALSE(std::filesystem::exists("retorno.txt"));
+  EXPECT_EQ(apoio::LeArquivo("ret/RET.TXT.XML"), apoio::LeArquivo("envio.xml"));
+  // The transmission failed, but this run's message and archive stay.
+  EXPECT_NE(apoio::LeArquivo("envio.xml").find("11222333000181"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("envio.zip"));
+}
+
+TEST_F(Execucao, TmpDeixadoPorExecucaoAnteriorVemAntes) {
+  apoio::GravaArquivo("RET.TXT.TMP", "01/01/2024 10:00:00: Transmiss\xE3o Iniciada...\r\n");
+  Tramaldo({"nao-existe.txt", "RET.TXT"});
+  EXPECT_EQ(Textos("RET.TXT").size(), 4u);
+}
+
+TEST_F(Execucao, RegistroQueNaoPodeSerCriadoTerminaComStatus1) {
+  apoio::GravaArquivo("entrada.txt", Movimento());
+  const auto r = Tramaldo({"entrada.txt", "pasta-inexistente/RET.TXT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.erros.find("pasta-inexistente/RET.TXT.TMP"), std::string::npos) << r.erros;
+  EXPECT_NE(r.erros.find("No such file or directory"), std::string::npos) << r.erros;
+  EXPECT_FALSE(std::filesystem::exists("envio.xml"));
+}
+
+TEST_F(Execucao, TraducaoQueFalhaNaoTocaNaTransmissaoAnterior) {
+  apoio::GravaArquivo("entrada.txt", Movimento());
+  Tramaldo({"entrada.txt"});
+  const std::string xml = apoio::LeArquivo("envio.xml");
+  const std::string zip = apoio::LeArquivo("envio.zip");
+
+  apoio::GravaArquivo("incompleto.txt", Linha("01").Em(3, "99888777000166").Texto() + "\r\n");
+  Tramaldo({"incompleto.txt"});
+  EXPECT_EQ(apoio::LeArquivo("envio.xml"), xml);
+  EXPECT_EQ(apoio::LeArquivo("envio.zip"), zip);
+  EXPECT_FALSE(std::filesystem::exists("envio.xml.tmp"));
+  const auto textos = Textos("retorno.txt");
+  ASSERT_EQ(textos.size(), 6u);
+  EXPECT_EQ(textos[4],
+            "Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: Arquivo incompleto: o registro final "
+            "\"99\" n\xE3o "
+            "foi encontrado ap\xF3s 1 linhas.");
+}
+
+}  // namespace
