@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 // The service's operations, in the order of its interface. Texts are UTF-8; Arq
 // holds raw bytes. Each call returns the service's answer text unchanged or
@@ -20,12 +22,32 @@ class sngpcSoap {
 // The reference releases the client with its last copy.
 using sngpcSoapRef = std::shared_ptr<sngpcSoap>;
 
+// A fault returned by the service. The message is its faultstring; the other
+// parts travel along without being shown.
+class EFalhaSoap : public std::runtime_error {
+ public:
+  EFalhaSoap(const std::string& faultstring, std::string faultcode, std::string faultactor,
+             std::string detail)
+      : std::runtime_error(faultstring),
+        codigo_(std::move(faultcode)),
+        ator_(std::move(faultactor)),
+        detalhe_(std::move(detail)) {}
+  const std::string& Codigo() const { return codigo_; }
+  const std::string& Ator() const { return ator_; }
+  const std::string& Detalhe() const { return detalhe_; }  // the detail element as XML
+
+ private:
+  std::string codigo_;
+  std::string ator_;
+  std::string detalhe_;
+};
+
 namespace plataforma {
 class ClienteHttp;
 }
 
 // Agency addresses; each can be replaced through an environment variable
-// (TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO).
+// (TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO) holding a whole URL.
 std::string EnderecoHomologacao();
 std::string EnderecoProducao();
 

@@ -1,0 +1,182 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/Aplicacao.h"
+#include "platform/Versao.h"
+
+namespace plataforma {
+namespace {
+
+constexpr long kTimeoutConexao = 60;
+constexpr long kTimeoutInatividade = 300;
+
+long Segundos(const char* variavel, long padrao) {
+  const std::string valor = VariavelAmbiente(variavel);
+  if (valor.empty()) return padrao;
+  char* fim = nullptr;
+  errno = 0;
+  const long n = std::strtol(valor.c_str(), &fim, 10);
+  return (errno != 0 || *fim != '\0' || n <= 0) ? padrao : n;
+}
+
+bool Espaco(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Aparado(std::string_view s) {
+  while (!s.empty() && Espaco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Espaco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool MesmoNome(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y && !(x >= 'A' && x <= 'Z' && x + 32 == y) && !(y >= 'A' && y <= 'Z' && y + 32 == x))
+      return false;
+  }
+  return true;
+}
+
+// "HTTP/1.1 404 Not Found" gives "Not Found".
+std::string FraseStatus(std::string_view linha) {
+  linha = Aparado(linha);
+  for (int campo = 0; campo < 2; ++campo) {
+    const auto espaco = linha.find(' ');
+    if (espaco == std::string_view::npos) return {};
+    linha.remove_prefix(espaco + 1);
+  }
+  return std::string(Aparado(linha));
+}
+
+void IniciaBiblioteca() {
+  static std::once_flag feito;
+  std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct ClienteHttp::Estado {
+  CURL* curl = nullptr;
+  RespostaHttp resposta;
+  bool excedeu = false;
+  char erro[CURL_ERROR_SIZE] = {};
+
+  ~Estado() { Fecha(); }
+
+  void Fecha() {
+    if (curl) curl_easy_cleanup(curl);
+    curl = nullptr;
+  }
+
+  static std::size_t RecebeCorpo(char* p, std::size_t tamanho, std::size_t n, void* dados) {
+    auto* e = static_cast<Estado*>(dados);
+    const std::size_t total = tamanho * n;
+    if (total > kLimiteResposta - e->resposta.corpo.size()) {
+      e->excedeu = true;
+      return 0;
+    }
+    e->resposta.corpo.append(p, total);
+    return total;
+  }
+
+  static std::size_t RecebeCabecalho(char* p, std::size_t tamanho, std::size_t n, void* dados) {
+    auto* e = static_cast<Estado*>(dados);
+    const std::string_view linha(p, tamanho * n);
+    if (linha.starts_with("HTTP/")) {
+      // An interim answer (100 Continue, a proxy's CONNECT) comes first; keep only the last.
+      e->resposta.textoStatus = FraseStatus(linha);
+      e->resposta.tipoConteudo.clear();
+    } else if (const auto doisPontos = linha.find(':'); doisPontos != std::string_view::npos) {
+      if (MesmoNome(Aparado(linha.substr(0, doisPontos)), "Content-Type"))
+        e->resposta.tipoConteudo = std::string(Aparado(linha.substr(doisPontos + 1)));
+    }
+    return tamanho * n;
+  }
+
+  void Abre() {
+    IniciaBiblioteca();
+    curl = curl_easy_init();
+    if (!curl) throw ErroTransporte("Não foi possível iniciar o cliente HTTP.");
+    static const std::string agente = "Tramaldo/" + VersaoArquivo(CaminhoExecutavel(nullptr));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Estado::RecebeCorpo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Estado::RecebeCabecalho);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agente.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // An address from the environment must not turn into a file or another protocol.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, Segundos("TRAMALDO_TIMEOUT_CONEXAO", kTimeoutConexao));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     Segundos("TRAMALDO_TIMEOUT_INATIVIDADE", kTimeoutInatividade));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kLimiteResposta));
+  }
+
+  RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                       const std::string_view* corpo) {
+    if (!curl) Abre();
+    resposta = RespostaHttp{};
+    excedeu = false;
+    erro[0] = '\0';
+
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> lista(nullptr, curl_slist_free_all);
+    auto acrescenta = [&](const char* linha) {
+      curl_slist* nova = curl_slist_append(lista.get(), linha);
+      if (!nova) throw ErroTransporte("Memória insuficiente para o pedido HTTP.");
+      lista.release();
+      lista.reset(nova);
+    };
+    for (const auto& c : cabecalhos) acrescenta(c.c_str());
+    if (corpo) {
+      // The whole body is at hand: waiting for a 100 Continue would only add a round trip.
+      acrescenta("Expect:");
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo->empty() ? "" : corpo->data());
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lista.get());
+
+    const CURLcode codigo = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    if (codigo != CURLE_OK) {
+      std::string texto = (excedeu || codigo == CURLE_FILESIZE_EXCEEDED)
+                              ? "A resposta do servidor excede o limite de 64 MiB."
+                              : (erro[0] ? erro : curl_easy_strerror(codigo));
+      while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+      Fecha();
+      throw ErroTransporte(texto);
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    resposta.status = static_cast<int>(status);
+    return std::move(resposta);
+  }
+};
+
+ClienteHttp::ClienteHttp() : estado_(std::make_unique<Estado>()) {}
+ClienteHttp::~ClienteHttp() = default;
+
+RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                std::string_view corpo) {
+  return estado_->Executa(url, cabecalhos, &corpo);
+}
+
+RespostaHttp ClienteHttp::Obtem(const std::string& url) {
+  return estado_->Executa(url, {}, nullptr);
+}
+
+}  // namespace plataforma

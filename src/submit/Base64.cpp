@@ -1,0 +1,37 @@
+#include "submit/Base64.h"
+
+namespace submissao {
+namespace {
+
+constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kLinha = 76;
+
+}  // namespace
+
+std::string CodificaBase64(std::string_view bytes) {
+  const std::size_t caracteres = (bytes.size() + 2) / 3 * 4;
+  std::string texto;
+  texto.reserve(caracteres + caracteres / kLinha * 2);
+  std::size_t naLinha = 0;
+  auto poe = [&](char c) {
+    texto += c;
+    if (++naLinha == kLinha) {
+      texto += "\r\n";
+      naLinha = 0;
+    }
+  };
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t resto = bytes.size() - i;
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    const auto b1 = resto > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
+    const auto b2 = resto > 2 ? static_cast<unsigned char>(bytes[i + 2]) : 0u;
+    const unsigned grupo = (unsigned{b0} << 16) | (unsigned{b1} << 8) | unsigned{b2};
+    poe(kAlfabeto[(grupo >> 18) & 0x3F]);
+    poe(kAlfabeto[(grupo >> 12) & 0x3F]);
+    poe(resto > 1 ? kAlfabeto[(grupo >> 6) & 0x3F] : '=');
+    poe(resto > 2 ? kAlfabeto[grupo & 0x3F] : '=');
+  }
+  return texto;
+}
+
+}  // namespace submissao
