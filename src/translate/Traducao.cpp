@@ -1,6 +1,10 @@
 #include "translate/Traducao.h"
 
 #include "platform/Texto.h"
+#include "translate/Insumos.h"
+#include "translate/Inventario.h"
+#include "translate/Manipulados.h"
+#include "translate/Medicamentos.h"
 #include "translate/Registros.h"
 
 namespace traducao {
@@ -60,7 +64,21 @@ struct Despacho {
 // takes is skipped. Item lines have no row: outside their group they are skipped.
 constexpr Despacho kDespacho[] = {
     {"31", CabecalhoInventario, Consumo::LinhaUnica},
+    {"32", InventarioMedicamentos, Consumo::Grupo},
+    {"33", InventarioInsumos, Consumo::Grupo},
     {"01", CabecalhoMovimento, Consumo::LinhaUnica},
+    {"02", EntradaMedicamentos, Consumo::Grupo},
+    {"04", SaidaMedicamentoVendaAoConsumidor, Consumo::Grupo},
+    {"06", SaidaMedicamentoTransferencia, Consumo::Grupo},
+    {"08", SaidaMedicamentoPerda, Consumo::LinhaUnica},
+    {"16", EntradaMedicamentoTransformacao, Consumo::LinhaUnica},
+    {"17", SaidaMedicamentoTransformacaoVendaAoConsumidor, Consumo::Grupo},
+    {"19", SaidaMedicamentoTransformacaoTransferencia, Consumo::Grupo},
+    {"21", SaidaMedicamentoTransformacaoPerda, Consumo::LinhaUnica},
+    {"09", EntradaInsumos, Consumo::Grupo},
+    {"11", SaidaInsumoVendaAoConsumidor, Consumo::Grupo},
+    {"13", SaidaInsumoTransferencia, Consumo::Grupo},
+    {"15", SaidaInsumoPerda, Consumo::LinhaUnica},
     {"41", Consulta, Consumo::LinhaUnica},
 };
 

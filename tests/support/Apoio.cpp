@@ -132,3 +132,23 @@ std::string SemDeclaracao(const std::string& xml) {
 }
 
 }  // namespace apoio
+
+namespace apoio {
+
+std::string Elemento(std::string_view nome, std::string_view conteudo) {
+  std::string e;
+  e.append("<").append(nome).append(">").append(conteudo).append("</").append(nome).append(">");
+  return e;
+}
+
+std::string Conteudo(const std::string& xml, std::string_view elemento) {
+  const std::string abre = "<" + std::string(elemento) + ">";
+  const std::string fecha = "</" + std::string(elemento) + ">";
+  const auto inicio = xml.find(abre);
+  if (inicio == std::string::npos) return {};
+  const auto fim = xml.find(fecha, inicio);
+  if (fim == std::string::npos) return {};
+  return xml.substr(inicio + abre.size(), fim - inicio - abre.size());
+}
+
+}  // namespace apoio

@@ -86,3 +86,14 @@ Traducao TraduzTexto(const std::string& conteudo);
 std::string SemDeclaracao(const std::string& xml);
 
 }  // namespace apoio
+
+namespace apoio {
+
+// `<nome>conteudo</nome>`, for writing the expected parts of a message.
+std::string Elemento(std::string_view nome, std::string_view conteudo = {});
+
+// What the first element of that name holds, markup included; empty when the
+// message has no such element.
+std::string Conteudo(const std::string& xml, std::string_view elemento);
+
+}  // namespace apoio

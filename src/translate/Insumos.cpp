@@ -1,0 +1,127 @@
+#include "translate/Insumos.h"
+
+#include "translate/Medicamentos.h"
+
+namespace traducao {
+namespace {
+
+// --- Records 09 and 10: receipt ---
+
+// The class stands last on the line and is written first.
+constexpr Campo kItem10[] = {
+    {"classeTerapeutica", 53, 1},     {"codigoInsumo", 3, 5},       {"numeroLoteInsumo", 8, 20},
+    {"insumoCNPJFornecedor", 28, 14}, {"quantidadeInsumo", 42, 10}, {"tipoUnidade", 52, 1},
+};
+
+constexpr GrupoNotaFiscal kEntrada09 = {
+    .grupo = "entradaInsumos",
+    .notaFiscal = "notaFiscalEntradaInsumo",
+    .data = {"dataRecebimentoInsumo", 49, 8, Regra::Data},
+    .tipoItem = "10",
+    .item = "insumoEntrada",
+    .campos = kItem10,
+};
+
+// --- Records 11 and 12: sale to consumer ---
+
+// The prolonged-use flag stands last on the line and is written first; the
+// ingredient itself sits one level deeper than the compounding fields.
+constexpr Campo kUsoProlongado12 = {"usoProlongado", 61, 1};
+constexpr Campo kInsumo12[] = {
+    {"codigoInsumo", 3, 5},
+    {"numeroLoteInsumo", 8, 20},
+    {"insumoCNPJFornecedor", 28, 14},
+};
+constexpr Campo kFormula12[] = {
+    {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 42, 13},
+    {"unidadeDeMedidaDoInsumo", 55, 1},
+    {"unidadeFarmacotecnica", 56, 1},
+    {"quantidadeDeUnidadesFarmacotecnicas", 57, 4},
+};
+
+void ItemVenda12(TSaidaXml& s) {
+  s.Abre("substanciaInsumoVendaAoConsumidor");
+  s.Escreve(kUsoProlongado12);
+  EscreveElemento(s, "insumoVendaAoConsumidor", kInsumo12);
+  s.Escreve(kFormula12);
+  s.Fecha("substanciaInsumoVendaAoConsumidor");
+}
+
+// Every field trimmed, unlike the medicine sale.
+constexpr GrupoVenda kVenda11 = {
+    .grupo = "saidaInsumoVendaAoConsumidor",
+    .tipoReceituario = {"tipoReceituarioInsumo", 3, 1},
+    .numeroNotificacao = {"numeroNotificacaoInsumo", 4, 10},
+    .dataPrescricao = {"dataPrescricaoInsumo", 14, 8, Regra::Data},
+    .prescritor = "prescritorInsumo",
+    .ufConselho = {"UFConselho", 165, 2},
+    .uso = {"usoInsumo", 22, 1},
+    .comprador = "compradorInsumo",
+    .paciente = "pacienteInsumo",
+    .data = {"dataVendaInsumo", 23, 8, Regra::Data},
+    .tipoItem = "12",
+    .item = ItemVenda12,
+};
+
+// --- Records 13 and 14: transfer ---
+
+constexpr Campo kItem14[] = {
+    {"codigoInsumo", 3, 5},       {"numeroLoteInsumo", 8, 20}, {"insumoCNPJFornecedor", 28, 14},
+    {"quantidadeInsumo", 42, 10}, {"tipoUnidade", 52, 1},
+};
+
+constexpr GrupoNotaFiscal kTransferencia13 = {
+    .grupo = "saidaInsumoTransferencia",
+    .notaFiscal = "notaFiscalTransferenciaInsumo",
+    .data = {"dataTransferenciaInsumo", 49, 8, Regra::Data},
+    .tipoItem = "14",
+    .item = "insumoTransferencia",
+    .campos = kItem14,
+};
+
+// --- Record 15: loss ---
+
+// Two supplier numbers at different depths: one identifies the ingredient, the
+// other closes the record after the date.
+constexpr Campo kMotivoPerda15 = {"motivoPerdaInsumo", 3, 2};
+constexpr Campo kInsumoPerda15[] = {
+    {"codigoInsumo", 5, 5},
+    {"numeroLoteInsumo", 10, 20},
+    {"insumoCNPJFornecedor", 30, 14},
+};
+constexpr Campo kQuantidadePerda15[] = {
+    {"quantidadeInsumoPerda", 44, 10},
+    {"tipoUnidadePerda", 54, 1, Regra::Bruto},
+};
+constexpr Campo kFimPerda15[] = {
+    {"dataPerdaInsumo", 55, 8, Regra::Data},
+    {"insumoCNPJFornecedor", 63, 14},
+};
+
+}  // namespace
+
+void EntradaInsumos(TContexto& c) {
+  TraduzGrupoNotaFiscal(c.leitor, c.mensagem.Insumos(), kEntrada09);
+}
+
+void SaidaInsumoVendaAoConsumidor(TContexto& c) {
+  TraduzGrupoVenda(c.leitor, c.mensagem.Insumos(), kVenda11);
+}
+
+void SaidaInsumoTransferencia(TContexto& c) {
+  TraduzGrupoNotaFiscal(c.leitor, c.mensagem.Insumos(), kTransferencia13);
+}
+
+void SaidaInsumoPerda(TContexto& c) {
+  TSaidaXml& s = c.mensagem.Insumos();
+  s.Abre("saidaInsumoPerda");
+  s.Escreve(kMotivoPerda15);
+  s.Abre("substanciaInsumoPerda");
+  EscreveElemento(s, "insumoPerda", kInsumoPerda15);
+  s.Escreve(kQuantidadePerda15);
+  s.Fecha("substanciaInsumoPerda");
+  s.Escreve(kFimPerda15);
+  s.Fecha("saidaInsumoPerda");
+}
+
+}  // namespace traducao

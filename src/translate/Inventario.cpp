@@ -1,0 +1,47 @@
+#include "translate/Inventario.h"
+
+#include <span>
+#include <string_view>
+
+#include "translate/Medicamentos.h"
+
+namespace traducao {
+namespace {
+
+// The names of the receipt items, but the class comes first on the line and
+// every other field one position further right than on records 03 and 10.
+
+constexpr Campo kMedicamento32[] = {
+    {"classeTerapeutica", 3, 1},      {"registroMSMedicamento", 4, 13},    {"numeroLoteMedicamento", 17, 20},
+    {"quantidadeMedicamento", 37, 6}, {"unidadeMedidaMedicamento", 43, 1},
+};
+
+constexpr Campo kInsumo33[] = {
+    {"classeTerapeutica", 3, 1},      {"codigoInsumo", 4, 5},       {"numeroLoteInsumo", 9, 20},
+    {"insumoCNPJFornecedor", 29, 14}, {"quantidadeInsumo", 43, 10}, {"tipoUnidade", 53, 1},
+};
+
+// Consecutive lines are not gathered: each gets a wrapper of its own.
+void TraduzPosicoes(TLeitor& leitor, TSaidaXml& s, std::string_view tipo, std::string_view envoltorio,
+                    std::string_view item, std::span<const Campo> campos) {
+  const auto posicao = [&] {
+    s.Abre(envoltorio);
+    EscreveElemento(s, item, campos);
+    s.Fecha(envoltorio);
+  };
+  posicao();
+  LeItens(leitor, tipo, posicao);
+}
+
+}  // namespace
+
+void InventarioMedicamentos(TContexto& c) {
+  TraduzPosicoes(c.leitor, c.mensagem.Medicamentos(), "32", "entradaMedicamentos", "medicamentoEntrada",
+                 kMedicamento32);
+}
+
+void InventarioInsumos(TContexto& c) {
+  TraduzPosicoes(c.leitor, c.mensagem.Insumos(), "33", "entradaInsumos", "insumoEntrada", kInsumo33);
+}
+
+}  // namespace traducao

@@ -1,0 +1,99 @@
+#include "translate/Manipulados.h"
+
+#include "translate/Medicamentos.h"
+
+namespace traducao {
+namespace {
+
+// --- Record 16: entry of one compounded preparation ---
+
+constexpr Campo kMedicamento16[] = {
+    {"registroMSMedicamento", 3, 13}, {"numeroLoteMedicamento", 16, 20},
+    {"quantidadeMedicamento", 36, 6}, {"unidadeMedidaMedicamento", 42, 1},
+    {"quantidadeInsumo", 43, 10},     {"unidadeDeMedidaDoInsumo", 53, 1},
+};
+constexpr Campo kData16 = {"dataTransformacaoEntrada", 54, 8, Regra::Data};
+
+// --- Records 17 and 18: sale to consumer ---
+
+// The prolonged-use flag stands last on the line and is written first.
+constexpr Campo kItem18[] = {
+    {"usoProlongado", 58, 1},
+    {"registroMSMedicamento", 3, 13},
+    {"numeroLoteMedicamento", 16, 20},
+    {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 36, 10},
+    {"unidadeDeMedidaDoInsumo", 46, 1},
+    {"unidadeFarmacotecnica", 47, 1},
+    {"quantidadeDeUnidadesFarmacotecnicas", 48, 10},
+};
+
+void ItemVenda18(TSaidaXml& s) {
+  EscreveElemento(s, "medicamentoVenda", kItem18);
+}
+
+// Use and council state are taken as they stand; the form type is trimmed.
+constexpr GrupoVenda kVenda17 = {
+    .grupo = "saidaMedicamentoTransformacaoVendaAoConsumidor",
+    .tipoReceituario = {"tipoReceituarioMedicamento", 3, 1},
+    .numeroNotificacao = {"numeroNotificacaoMedicamento", 4, 10},
+    .dataPrescricao = {"dataPrescricaoMedicamento", 14, 8, Regra::Data},
+    .prescritor = "prescritorMedicamento",
+    .ufConselho = {"UFConselho", 165, 2, Regra::Bruto},
+    .uso = {"usoMedicamento", 22, 1, Regra::Bruto},
+    .comprador = "compradorMedicamento",
+    .paciente = "pacienteMedicamento",
+    .data = {"dataVendaMedicamento", 23, 8, Regra::Data},
+    .tipoItem = "18",
+    .item = ItemVenda18,
+};
+
+// --- Records 19 and 20: transfer ---
+
+constexpr Campo kItem20[] = {
+    {"registroMSMedicamento", 3, 13},
+    {"numeroLoteMedicamento", 16, 20},
+    {"quantidadeInsumo", 36, 10},
+    {"unidadeDeMedidaDoInsumo", 46, 1},
+};
+
+constexpr GrupoNotaFiscal kTransferencia19 = {
+    .grupo = "saidaMedicamentoTransformacaoTransferencia",
+    .notaFiscal = "notaFiscalTransferenciaMedicamento",
+    .data = {"dataTransferenciaMedicamento", 49, 8, Regra::Data},
+    .tipoItem = "20",
+    .item = "medicamentoTransferencia",
+    .campos = kItem20,
+};
+
+// --- Record 21: loss ---
+
+constexpr Campo kMedicamento21[] = {
+    {"registroMSMedicamento", 13, 13},
+    {"numeroLoteMedicamento", 26, 20},
+    {"quantidadeInsumo", 46, 10},
+    {"unidadeDeMedidaDoInsumo", 56, 1},
+};
+
+}  // namespace
+
+void EntradaMedicamentoTransformacao(TContexto& c) {
+  TSaidaXml& s = c.mensagem.Medicamentos();
+  s.Abre("entradaMedicamentoTransformacao");
+  EscreveElemento(s, "medicamentoTransformacaoEntrada", kMedicamento16);
+  s.Escreve(kData16);
+  s.Fecha("entradaMedicamentoTransformacao");
+}
+
+void SaidaMedicamentoTransformacaoVendaAoConsumidor(TContexto& c) {
+  TraduzGrupoVenda(c.leitor, c.mensagem.Medicamentos(), kVenda17);
+}
+
+void SaidaMedicamentoTransformacaoTransferencia(TContexto& c) {
+  TraduzGrupoNotaFiscal(c.leitor, c.mensagem.Medicamentos(), kTransferencia19);
+}
+
+void SaidaMedicamentoTransformacaoPerda(TContexto& c) {
+  TraduzPerdaMedicamento(c.mensagem.Medicamentos(), "saidaMedicamentoTransformacaoPerda", kMedicamento21);
+}
+
+}  // namespace traducao
