@@ -1,0 +1,234 @@
+// Messages translated from realistic files, written in the order the agency's
+// schema sets for the children of `medicamentos` and `insumos`, must validate
+// against that schema. The translation itself follows the file's order.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/Apoio.h"
+
+namespace {
+
+using apoio::Cp1252;
+using apoio::Linha;
+
+// A template, so that it fits both the older and the newer (const) error
+// callback of libxml2.
+template <class Erro>
+void AcumulaErro(void* destino, Erro erro) {
+  auto& texto = *static_cast<std::string*>(destino);
+  texto += "linha " + std::to_string(erro->line) + ": " + (erro->message ? erro->message : "?");
+}
+
+class Esquema : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!apoio::TemReferencia()) return;
+    std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> analisador(
+        xmlSchemaNewParserCtxt(apoio::Referencia("sngpc.xsd").c_str()), xmlSchemaFreeParserCtxt);
+    esquema_ = xmlSchemaParse(analisador.get());
+  }
+  static void TearDownTestSuite() {
+    if (esquema_) xmlSchemaFree(esquema_);
+    esquema_ = nullptr;
+  }
+  void SetUp() override {
+    if (!apoio::TemReferencia()) GTEST_SKIP() << "the agency's schema is not beside the project";
+    ASSERT_NE(esquema_, nullptr) << "the schema did not compile";
+  }
+
+  // The schema's complaints about a message; empty when it validates.
+  static std::string Erros(const std::string& xml) {
+    std::string erros;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "envio.xml", nullptr, XML_PARSE_NONET),
+        xmlFreeDoc);
+    if (!doc) return "not well-formed";
+    std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> validador(
+        xmlSchemaNewValidCtxt(esquema_), xmlSchemaFreeValidCtxt);
+    xmlSchemaSetValidStructuredErrors(validador.get(), AcumulaErro, &erros);
+    if (xmlSchemaValidateDoc(validador.get(), doc.get()) != 0 && erros.empty()) erros = "invalid";
+    return erros;
+  }
+
+  static std::string Traduz(std::initializer_list<std::string> linhas) {
+    return apoio::TraduzTexto(apoio::Arquivo(linhas)).xml;
+  }
+
+  static inline xmlSchemaPtr esquema_ = nullptr;
+  apoio::DiretorioTemporario dir_;
+};
+
+Linha Cabecalho(std::string_view tipo) {
+  return Linha(tipo)
+      .Em(3, "11222333000181")
+      .Em(17, "12345678909")
+      .Em(28, "20240301")
+      .Em(36, "20240331")
+      .Em(44, "demo@farmacia.example")
+      .Em(144, "demo123")
+      .Em(254, "1");
+}
+
+Linha NotaFiscal(std::string_view tipo, std::string_view numero, std::string_view operacao) {
+  return Linha(tipo)
+      .Em(3, numero)
+      .Em(12, operacao)
+      .Em(13, "20240304")
+      .Em(21, "60665981000118")
+      .Em(35, "11222333000181")
+      .Em(49, "20240305");
+}
+
+// A sale header with every field; the sub-trees are blanked by the callers.
+Linha Venda(std::string_view tipo) {
+  return Linha(tipo)
+      .Em(3, "2")
+      .Em(4, "SP12345678")
+      .Em(14, "20240310")
+      .Em(22, "1")
+      .Em(23, "20240311")
+      .Em(31, Cp1252("Dra. Márcia Conceição Araújo"))
+      .Em(131, "123456")
+      .Em(161, "CRM")
+      .Em(165, "SP")
+      .Em(167, Cp1252("José Antônio da Silva"))
+      .Em(267, "2")
+      .Em(269, "123456789")
+      .Em(299, "SSP")
+      .Em(306, "SP")
+      .Em(308, Cp1252("Ana Luíza Gonçalves"))
+      .Em(408, "35")
+      .Em(412, "1")
+      .Em(413, "2")
+      .Em(414, "F32")
+      .Ate(443);
+}
+
+TEST_F(Esquema, MovimentacaoNaOrdemDoEsquema) {
+  const std::string branco100(100, ' ');
+  const std::string xml = Traduz({
+      Cabecalho("01"),
+      // medicines
+      NotaFiscal("02", "000012345", "1"),
+      Linha("03").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000010").Em(42, "1").Em(43, "2"),
+      Linha("03").Em(3, "1057300450021").Em(16, "LT2024B07").Em(36, "    20").Em(42, "2").Em(43, "1"),
+      NotaFiscal("02", "000012400", "1"),
+      Venda("04"),
+      Linha("05").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000002").Em(42, "1").Em(43, "N"),
+      Venda("04").Em(161, "    ").Em(434, "CRO").Em(167, branco100).Em(308, branco100),
+      Linha("05").Em(3, "1057300450021").Em(16, "LT2024B07").Em(36, "000001").Em(42, "2").Em(43, "S"),
+      NotaFiscal("06", "000000077", "2"),
+      Linha("07").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000004").Em(42, "1"),
+      Linha("08")
+          .Em(3, "3")
+          .Em(5, "20240320")
+          .Em(13, "1005601230017")
+          .Em(26, "LT2023Z99")
+          .Em(46, "000001")
+          .Em(52, "1"),
+      // compounded medicines
+      Linha("16")
+          .Em(3, "1005601230017")
+          .Em(16, "MP2024-001")
+          .Em(36, "000030")
+          .Em(42, "2")
+          .Em(43, "15.000000")
+          .Em(53, "1")
+          .Em(54, "20240308"),
+      Venda("17").Em(308, branco100),
+      Linha("18")
+          .Em(3, "1005601230017")
+          .Em(16, "MP2024-001")
+          .Em(36, "0.250000")
+          .Em(46, "1")
+          .Em(47, "2")
+          .Em(48, "60")
+          .Em(58, "N"),
+      Linha("21")
+          .Em(3, "10")
+          .Em(5, "20240322")
+          .Em(13, "1005601230017")
+          .Em(26, "MP2024-001")
+          .Em(46, "2.5")
+          .Em(56, "2"),
+      // ingredients
+      NotaFiscal("09", "000045678", "1"),
+      Linha("10")
+          .Em(3, "03546")
+          .Em(8, "IN2024X3")
+          .Em(28, "43940618000144")
+          .Em(42, "0000100.00")
+          .Em(52, "1")
+          .Em(53, "2"),
+      Venda("11").Em(3, "5").Em(167, branco100),
+      Linha("12")
+          .Em(3, "03546")
+          .Em(8, "IN2024X3")
+          .Em(28, "43940618000144")
+          .Em(42, "0.500000")
+          .Em(55, "1")
+          .Em(56, "2")
+          .Em(57, "30")
+          .Em(61, " "),
+      NotaFiscal("13", "000000078", "2"),
+      Linha("14").Em(3, "03546").Em(8, "IN2024X3").Em(28, "43940618000144").Em(42, "5").Em(52, "1"),
+      Linha("15")
+          .Em(3, "2")
+          .Em(5, "03546")
+          .Em(10, "IN2023K1")
+          .Em(30, "43940618000144")
+          .Em(44, "12.5")
+          .Em(54, "1")
+          .Em(55, "20240321")
+          .Em(63, "43940618000144"),
+      "99",
+  });
+  EXPECT_EQ(Erros(xml), "") << xml;
+}
+
+TEST_F(Esquema, InventarioNaOrdemDoEsquema) {
+  const std::string xml = Traduz({
+      Cabecalho("31"),
+      Linha("32").Em(3, "2").Em(4, "1005601230017").Em(17, "LT2024A01").Em(37, "000120").Em(43, "1"),
+      Linha("32").Em(3, "1").Em(4, "1057300450021").Em(17, "LT2024B07").Em(37, "    35").Em(43, "2"),
+      Linha("33")
+          .Em(3, "2")
+          .Em(4, "03546")
+          .Em(9, "IN2024X3")
+          .Em(29, "43940618000144")
+          .Em(43, "250")
+          .Em(53, "1"),
+      "99",
+  });
+  EXPECT_EQ(Erros(xml), "") << xml;
+}
+
+// The schema is stricter than the translation: a file out of its order gives
+// a message it rejects. This keeps the two tests above honest.
+TEST_F(Esquema, ForaDaOrdemNaoValida) {
+  const std::string xml = Traduz({
+      Cabecalho("01"),
+      Linha("08").Em(3, "3").Em(5, "20240320").Em(13, "1005601230017").Em(26, "L1").Em(46, "1").Em(52, "1"),
+      NotaFiscal("02", "000012345", "1"),
+      "99",
+  });
+  EXPECT_NE(Erros(xml), "");
+}
+
+TEST_F(Esquema, Exemplos) {
+  for (const char* exemplo : {"movimentacao.txt", "inventario.txt"}) {
+    SCOPED_TRACE(exemplo);
+    const std::string entrada = apoio::LeArquivo(std::filesystem::path(TRAMALDO_EXAMPLES_DIR) / exemplo);
+    const std::string xml = apoio::TraduzTexto(entrada).xml;
+    EXPECT_EQ(Erros(xml), "") << xml;
+  }
+}
+
+}  // namespace
