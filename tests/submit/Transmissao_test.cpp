@@ -1,0 +1,100 @@
+// The one call of a run: environment, title and operation.
+#include "submit/Transmissao.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Aplicacao.h"
+#include "support/AmbienteTemporario.h"
+#include "support/ServidorSoap.h"
+
+namespace {
+
+class Transmissao : public ::testing::Test {
+ protected:
+  Transmissao() {
+    plataforma::Aplicacao::Instancia().DefineTitulo("Tramaldo");
+    servidor.Responde([](const apoio::PedidoRecebido& p) {
+      return apoio::RespostaPreparada{200, "text/xml; charset=utf-8",
+                                      apoio::RespostaOperacao("Op", "resposta de " + p.caminho)};
+    });
+  }
+
+  apoio::ServidorSoap servidor;
+  apoio::AmbienteTemporario homologacao{"TRAMALDO_URL_HOMOLOGACAO", servidor.Url("/h/sngpc.asmx")};
+  apoio::AmbienteTemporario producao{"TRAMALDO_URL_PRODUCAO", servidor.Url("/p/sngpc.asmx")};
+  const submissao::TPacote pacote{std::string("PK\x03\x04zip", 7), "00112233445566778899AABBCCDDEEFF"};
+};
+
+TEST_F(Transmissao, AmbienteEscolheEnderecoETitulo) {
+  struct Caso {
+    std::string ambiente;
+    std::string caminho;
+    std::string titulo;
+  };
+  const Caso casos[] = {
+      {"1", "/h/sngpc.asmx", "Comunicador Tramaldo Versão 4.5.6 - HOMOLOGAÇÃO"},
+      {"2", "/p/sngpc.asmx", "Comunicador Tramaldo Versão 4.5.6 - PRODUÇÃO"},
+      {"", "/h/sngpc.asmx", "Tramaldo"},
+      {" ", "/h/sngpc.asmx", "Tramaldo"},
+      {"3", "/h/sngpc.asmx", "Tramaldo"},
+      {"12", "/h/sngpc.asmx", "Tramaldo"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE("Ambiente \"" + c.ambiente + "\"");
+    plataforma::Aplicacao::Instancia().DefineTitulo("Tramaldo");
+    DadosTransmissao dados;
+    dados.Ambiente = c.ambiente;
+    EXPECT_EQ(submissao::Transmite(dados, pacote, "4.5.6"), "resposta de " + c.caminho);
+    EXPECT_EQ(plataforma::Aplicacao::Instancia().Titulo(), c.titulo);
+    EXPECT_EQ(servidor.Pedidos().back().caminho, c.caminho);
+  }
+  EXPECT_EQ(servidor.Pedidos().size(), std::size(casos)) << "one call each";
+}
+
+TEST_F(Transmissao, PacoteVaiComEnviaArquivo) {
+  DadosTransmissao dados{"farmacia@exemplo.com.br", "senha", "12345678000199", "1", false, "IGNORADO"};
+  submissao::Transmite(dados, pacote, "1.0.0");
+  const auto pedidos = servidor.Pedidos();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].soapAction, "\"http://tempuri.org/EnviaArquivoSNGPC\"");
+  EXPECT_NE(pedidos[0].corpo.find("<Email>farmacia@exemplo.com.br</Email><Senha>senha</Senha>"
+                                  "<Arq>UEsDBHppcA==</Arq>"
+                                  "<HashIdentificacao>00112233445566778899AABBCCDDEEFF</HashIdentificacao>"),
+            std::string::npos)
+      << pedidos[0].corpo;
+}
+
+TEST_F(Transmissao, ConsultaNaoEnviaOPacote) {
+  DadosTransmissao dados{"farmacia@exemplo.com.br",         "senha", "12345678000199", "2", true,
+                         "FFEEDDCCBBAA99887766554433221100"};
+  submissao::Transmite(dados, pacote, "1.0.0");
+  const auto pedidos = servidor.Pedidos();
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].soapAction, "\"http://tempuri.org/ConsultaDadosArquivoSNGPC\"");
+  EXPECT_NE(pedidos[0].corpo.find("<Email>farmacia@exemplo.com.br</Email><Senha>senha</Senha>"
+                                  "<CNPJ>12345678000199</CNPJ><Hash>FFEEDDCCBBAA99887766554433221100</Hash>"),
+            std::string::npos)
+      << pedidos[0].corpo;
+}
+
+TEST_F(Transmissao, FalhaDoServicoChegaAoChamador) {
+  servidor.Responde({500, "text/xml",
+                     apoio::EnvelopeSoap("<soap:Fault><faultcode>soap:Server</faultcode>"
+                                         "<faultstring>Erro interno</faultstring></soap:Fault>")});
+  DadosTransmissao dados;
+  EXPECT_THROW(
+      {
+        try {
+          submissao::Transmite(dados, pacote, "1.0.0");
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "Erro interno");
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_EQ(servidor.Pedidos().size(), 1u) << "no retry";
+}
+
+}  // namespace

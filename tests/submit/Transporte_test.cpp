@@ -1,0 +1,160 @@
+// The connection under the calls: failures, reuse, limits, and answers that try
+// to make the program read something else.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+
+#include "platform/Http.h"
+#include "submit/sngpc.h"
+#include "support/Apoio.h"
+#include "support/ServidorSoap.h"
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on.
+int PortaFechada() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t tamanho = sizeof endereco;
+  ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+  ::close(s);
+  return ntohs(endereco.sin_port);
+}
+
+constexpr std::size_t kBloco = 1 << 16;
+
+// An answer one byte over the limit, announced with its length or sent in chunks.
+apoio::RespostaPreparada RespostaGrande(bool emPartes) {
+  apoio::RespostaPreparada r;
+  const std::size_t total = plataforma::ClienteHttp::kLimiteResposta + 1;
+  r.monta = [emPartes, total](httplib::Response& res) {
+    const std::string espacos(kBloco, ' ');
+    if (emPartes)
+      res.set_chunked_content_provider(
+          "text/xml", [espacos, total](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+              sink.done();
+              return true;
+            }
+            return sink.write(espacos.data(), std::min(espacos.size(), total - offset));
+          });
+    else
+      res.set_content_provider(total, "text/xml",
+                               [espacos](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(espacos.data(), std::min(espacos.size(), length));
+                               });
+  };
+  return r;
+}
+
+TEST(Transporte, ConexaoRecusadaDizUrlEAcao) {
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/sngpc/webservice/sngpc.asmx";
+  try {
+    CriaClienteSNGPC(false, url)->EnviaArquivoSNGPC("e", "s", "zip", "h");
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    const std::string mensagem = e.what();
+    const std::string fim = " - URL:" + url + " - SOAPAction:http://tempuri.org/EnviaArquivoSNGPC";
+    ASSERT_GT(mensagem.size(), fim.size()) << mensagem;
+    EXPECT_EQ(mensagem.substr(mensagem.size() - fim.size()), fim);
+    const std::string causa = mensagem.substr(0, mensagem.size() - fim.size());
+    EXPECT_FALSE(causa.empty());
+    EXPECT_EQ(causa.find_first_of("\r\n"), std::string::npos) << causa;
+  }
+}
+
+TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
+  apoio::ServidorSoap servidor;
+  std::atomic<int> pedidos{0};
+  servidor.Responde([&pedidos](const apoio::PedidoRecebido&) {
+    if (++pedidos == 3) return RespostaGrande(false);
+    return apoio::RespostaPreparada{200, "text/xml", apoio::RespostaOperacao("ValidarUsuario", "ok")};
+  });
+  const sngpcSoapRef cliente = CriaClienteSNGPC(false, servidor.Url());
+  EXPECT_EQ(cliente->ValidarUsuario("e", "s"), "ok");
+  EXPECT_EQ(cliente->ValidarUsuario("e", "s"), "ok");
+  EXPECT_THROW(cliente->ValidarUsuario("e", "s"), std::runtime_error);
+  EXPECT_EQ(cliente->ValidarUsuario("e", "s"), "ok");
+  const auto recebidos = servidor.Pedidos();
+  ASSERT_EQ(recebidos.size(), 4u);
+  EXPECT_EQ(recebidos[0].portaRemota, recebidos[1].portaRemota) << "same connection";
+  EXPECT_EQ(recebidos[1].portaRemota, recebidos[2].portaRemota);
+  EXPECT_NE(recebidos[2].portaRemota, recebidos[3].portaRemota) << "a new connection after the failure";
+}
+
+TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
+  apoio::ServidorSoap servidor;
+  servidor.Responde({200, "text/xml", apoio::RespostaOperacao("ValidarUsuario", "ok")});
+  auto transporte = std::make_shared<plataforma::ClienteHttp>();
+  CriaClienteSNGPC(false, servidor.Url(), transporte)->ValidarUsuario("e", "s");
+  EXPECT_EQ(transporte.use_count(), 1);
+  EXPECT_EQ(CriaClienteSNGPC(false, servidor.Url(), transporte)->ValidarUsuario("e", "s"), "ok");
+  const auto recebidos = servidor.Pedidos();
+  ASSERT_EQ(recebidos.size(), 2u);
+  EXPECT_EQ(recebidos[0].portaRemota, recebidos[1].portaRemota);
+}
+
+TEST(Transporte, RespostaGrandeDemaisEhRecusada) {
+  for (const bool emPartes : {false, true}) {
+    SCOPED_TRACE(emPartes ? "chunked" : "Content-Length");
+    apoio::ServidorSoap servidor;
+    servidor.Responde(RespostaGrande(emPartes));
+    try {
+      CriaClienteSNGPC(false, servidor.Url())->ValidarUsuario("e", "s");
+      FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "A resposta do servidor excede o limite de 64 MiB. - URL:" + servidor.Url() +
+                    " - SOAPAction:http://tempuri.org/ValidarUsuario");
+    }
+  }
+}
+
+// Neither a file nor the network may be read because an answer names them.
+TEST(Transporte, RespostaNaoLeEntidadesExternas) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo(dir.Caminho() / "segredo.txt", "SEGREDO");
+  apoio::GravaArquivo(dir.Caminho() / "externo.dtd", "<!ENTITY lida \"DTD-LIDA\">");
+  const std::string arquivo = "file://" + (dir.Caminho() / "segredo.txt").string();
+  const std::string dtd = "file://" + (dir.Caminho() / "externo.dtd").string();
+  apoio::ServidorSoap servidor;
+  const std::string rede = servidor.Url("/externo");
+  const std::string corpos[] = {
+      "<!DOCTYPE soap:Envelope [<!ENTITY x SYSTEM \"" + arquivo + "\">]>" +
+          apoio::EnvelopeSoap("<R><Result>[&x;]</Result></R>"),
+      "<!DOCTYPE soap:Envelope [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]>" +
+          apoio::EnvelopeSoap("<R><Result>[&lida;]</Result></R>"),
+      "<!DOCTYPE soap:Envelope SYSTEM \"" + dtd + "\">" +
+          apoio::EnvelopeSoap("<R><Result>[&lida;]</Result></R>"),
+      "<!DOCTYPE soap:Envelope [<!ENTITY y SYSTEM \"" + rede + "\"><!ENTITY % q SYSTEM \"" + rede +
+          "\"> %q;]>" + apoio::EnvelopeSoap("<R><Result>[&y;]</Result></R>"),
+  };
+  for (const std::string& corpo : corpos) {
+    SCOPED_TRACE(corpo);
+    servidor.Responde([&corpo](const apoio::PedidoRecebido& p) {
+      return apoio::RespostaPreparada{200, "text/xml", p.metodo == "POST" ? corpo : "<!ENTITY y \"REDE\">"};
+    });
+    std::string resultado;
+    try {
+      resultado = CriaClienteSNGPC(false, servidor.Url())->ValidarUsuario("e", "s");
+    } catch (const std::runtime_error& e) {
+      resultado = e.what();
+    }
+    EXPECT_EQ(resultado.find("SEGREDO"), std::string::npos) << resultado;
+    EXPECT_EQ(resultado.find("DTD-LIDA"), std::string::npos) << resultado;
+    EXPECT_EQ(resultado.find("REDE"), std::string::npos) << resultado;
+  }
+  for (const auto& p : servidor.Pedidos()) EXPECT_EQ(p.metodo, "POST") << p.caminho;
+}
+
+}  // namespace

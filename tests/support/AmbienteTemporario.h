@@ -1,0 +1,34 @@
+// Sets (or clears) an environment variable for one scope and puts the old value back.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace apoio {
+
+class AmbienteTemporario {
+ public:
+  // Without a value the variable is removed for the scope.
+  explicit AmbienteTemporario(std::string nome, std::optional<std::string> valor = std::nullopt)
+      : nome_(std::move(nome)) {
+    if (const char* atual = std::getenv(nome_.c_str())) anterior_ = atual;
+    Define(valor);
+  }
+  ~AmbienteTemporario() { Define(anterior_); }
+  AmbienteTemporario(const AmbienteTemporario&) = delete;
+  AmbienteTemporario& operator=(const AmbienteTemporario&) = delete;
+
+ private:
+  void Define(const std::optional<std::string>& valor) {
+    if (valor)
+      ::setenv(nome_.c_str(), valor->c_str(), 1);
+    else
+      ::unsetenv(nome_.c_str());
+  }
+
+  std::string nome_;
+  std::optional<std::string> anterior_;
+};
+
+}  // namespace apoio
