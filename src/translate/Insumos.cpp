@@ -5,12 +5,19 @@
 namespace traducao {
 namespace {
 
+// Layouts are kept one row per field, like the record layouts they follow.
+// clang-format off
+
 // --- Records 09 and 10: receipt ---
 
 // The class stands last on the line and is written first.
 constexpr Campo kItem10[] = {
-    {"classeTerapeutica", 53, 1},     {"codigoInsumo", 3, 5},       {"numeroLoteInsumo", 8, 20},
-    {"insumoCNPJFornecedor", 28, 14}, {"quantidadeInsumo", 42, 10}, {"tipoUnidade", 52, 1},
+    {"classeTerapeutica", 53, 1},
+    {"codigoInsumo", 3, 5},
+    {"numeroLoteInsumo", 8, 20},
+    {"insumoCNPJFornecedor", 28, 14},
+    {"quantidadeInsumo", 42, 10},
+    {"tipoUnidade", 52, 1},
 };
 
 constexpr GrupoNotaFiscal kEntrada09 = {
@@ -66,8 +73,11 @@ constexpr GrupoVenda kVenda11 = {
 // --- Records 13 and 14: transfer ---
 
 constexpr Campo kItem14[] = {
-    {"codigoInsumo", 3, 5},       {"numeroLoteInsumo", 8, 20}, {"insumoCNPJFornecedor", 28, 14},
-    {"quantidadeInsumo", 42, 10}, {"tipoUnidade", 52, 1},
+    {"codigoInsumo", 3, 5},
+    {"numeroLoteInsumo", 8, 20},
+    {"insumoCNPJFornecedor", 28, 14},
+    {"quantidadeInsumo", 42, 10},
+    {"tipoUnidade", 52, 1},
 };
 
 constexpr GrupoNotaFiscal kTransferencia13 = {
@@ -97,6 +107,8 @@ constexpr Campo kFimPerda15[] = {
     {"dataPerdaInsumo", 55, 8, Regra::Data},
     {"insumoCNPJFornecedor", 63, 14},
 };
+
+// clang-format on
 
 }  // namespace
 

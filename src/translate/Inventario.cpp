@@ -8,18 +8,29 @@
 namespace traducao {
 namespace {
 
+// Layouts are kept one row per field, like the record layouts they follow.
+// clang-format off
+
 // The names of the receipt items, but the class comes first on the line and
 // every other field one position further right than on records 03 and 10.
-
 constexpr Campo kMedicamento32[] = {
-    {"classeTerapeutica", 3, 1},      {"registroMSMedicamento", 4, 13},    {"numeroLoteMedicamento", 17, 20},
-    {"quantidadeMedicamento", 37, 6}, {"unidadeMedidaMedicamento", 43, 1},
+    {"classeTerapeutica", 3, 1},
+    {"registroMSMedicamento", 4, 13},
+    {"numeroLoteMedicamento", 17, 20},
+    {"quantidadeMedicamento", 37, 6},
+    {"unidadeMedidaMedicamento", 43, 1},
 };
 
 constexpr Campo kInsumo33[] = {
-    {"classeTerapeutica", 3, 1},      {"codigoInsumo", 4, 5},       {"numeroLoteInsumo", 9, 20},
-    {"insumoCNPJFornecedor", 29, 14}, {"quantidadeInsumo", 43, 10}, {"tipoUnidade", 53, 1},
+    {"classeTerapeutica", 3, 1},
+    {"codigoInsumo", 4, 5},
+    {"numeroLoteInsumo", 9, 20},
+    {"insumoCNPJFornecedor", 29, 14},
+    {"quantidadeInsumo", 43, 10},
+    {"tipoUnidade", 53, 1},
 };
+
+// clang-format on
 
 // Consecutive lines are not gathered: each gets a wrapper of its own.
 void TraduzPosicoes(TLeitor& leitor, TSaidaXml& s, std::string_view tipo, std::string_view envoltorio,

@@ -5,12 +5,18 @@
 namespace traducao {
 namespace {
 
+// Layouts are kept one row per field, like the record layouts they follow.
+// clang-format off
+
 // --- Record 16: entry of one compounded preparation ---
 
 constexpr Campo kMedicamento16[] = {
-    {"registroMSMedicamento", 3, 13}, {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6}, {"unidadeMedidaMedicamento", 42, 1},
-    {"quantidadeInsumo", 43, 10},     {"unidadeDeMedidaDoInsumo", 53, 1},
+    {"registroMSMedicamento", 3, 13},
+    {"numeroLoteMedicamento", 16, 20},
+    {"quantidadeMedicamento", 36, 6},
+    {"unidadeMedidaMedicamento", 42, 1},
+    {"quantidadeInsumo", 43, 10},
+    {"unidadeDeMedidaDoInsumo", 53, 1},
 };
 constexpr Campo kData16 = {"dataTransformacaoEntrada", 54, 8, Regra::Data};
 
@@ -73,6 +79,8 @@ constexpr Campo kMedicamento21[] = {
     {"quantidadeInsumo", 46, 10},
     {"unidadeDeMedidaDoInsumo", 56, 1},
 };
+
+// clang-format on
 
 }  // namespace
 

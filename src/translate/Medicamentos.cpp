@@ -5,10 +5,16 @@
 namespace traducao {
 namespace {
 
+// Layouts are kept one row per field, like the record layouts they follow.
+// clang-format off
+
 // The invoice line of every invoice group: 02, 06, 09, 13 and 19.
 constexpr Campo kNotaFiscal[] = {
-    {"numeroNotaFiscal", 3, 9}, {"tipoOperacaoNotaFiscal", 12, 1}, {"dataNotaFiscal", 13, 8, Regra::Data},
-    {"cnpjOrigem", 21, 14},     {"cnpjDestino", 35, 14},
+    {"numeroNotaFiscal", 3, 9},
+    {"tipoOperacaoNotaFiscal", 12, 1},
+    {"dataNotaFiscal", 13, 8, Regra::Data},
+    {"cnpjOrigem", 21, 14},
+    {"cnpjDestino", 35, 14},
 };
 
 // The parts of the sale header at the same places in records 04, 11 and 17.
@@ -31,7 +37,11 @@ constexpr Campo kComprador[] = {
 
 constexpr Campo kNomePaciente = {"nome", 308, 100};
 constexpr Campo kPaciente[] = {
-    kNomePaciente, {"idade", 408, 4}, {"unidadeIdade", 412, 1}, {"sexo", 413, 1}, {"cid", 414, 20},
+    kNomePaciente,
+    {"idade", 408, 4},
+    {"unidadeIdade", 412, 1},
+    {"sexo", 413, 1},
+    {"cid", 414, 20},
 };
 
 // Loss records 08 and 21: reason and date before the medicine on the line,
@@ -43,8 +53,11 @@ constexpr Campo kDataPerda = {"dataPerdaMedicamento", 5, 8, Regra::Data};
 
 // The class stands last on the line and is written first.
 constexpr Campo kItem03[] = {
-    {"classeTerapeutica", 43, 1},     {"registroMSMedicamento", 3, 13},    {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6}, {"unidadeMedidaMedicamento", 42, 1},
+    {"classeTerapeutica", 43, 1},
+    {"registroMSMedicamento", 3, 13},
+    {"numeroLoteMedicamento", 16, 20},
+    {"quantidadeMedicamento", 36, 6},
+    {"unidadeMedidaMedicamento", 42, 1},
 };
 
 constexpr GrupoNotaFiscal kEntrada02 = {
@@ -60,8 +73,11 @@ constexpr GrupoNotaFiscal kEntrada02 = {
 
 // The prolonged-use flag stands last on the line and is written first.
 constexpr Campo kItem05[] = {
-    {"usoProlongado", 43, 1},         {"registroMSMedicamento", 3, 13},    {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6}, {"unidadeMedidaMedicamento", 42, 1},
+    {"usoProlongado", 43, 1},
+    {"registroMSMedicamento", 3, 13},
+    {"numeroLoteMedicamento", 16, 20},
+    {"quantidadeMedicamento", 36, 6},
+    {"unidadeMedidaMedicamento", 42, 1},
 };
 
 void ItemVenda05(TSaidaXml& s) {
@@ -112,6 +128,8 @@ constexpr Campo kMedicamento08[] = {
     {"quantidadeMedicamento", 46, 6},
     {"unidadeMedidaMedicamento", 52, 1},
 };
+
+// clang-format on
 
 }  // namespace
 
