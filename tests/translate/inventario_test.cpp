@@ -11,6 +11,7 @@ namespace {
 
 using apoio::Linha;
 
+// The expected message is written element by element.
 std::string X(std::string_view nome, std::string_view conteudo = {}) {
   return apoio::Elemento(nome, conteudo);
 }
