@@ -1,0 +1,181 @@
+#include "sandbox/Opcoes.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+namespace sandbox {
+
+namespace {
+
+unsigned long long Inteiro(const std::string& opcao, const std::string& valor, unsigned long long minimo,
+                           unsigned long long maximo) {
+  unsigned long long n = 0;
+  const auto* fim = valor.data() + valor.size();
+  const auto [p, erro] = std::from_chars(valor.data(), fim, n);
+  if (valor.empty() || erro != std::errc() || p != fim || n < minimo || n > maximo)
+    throw std::invalid_argument(opcao + ": número inválido: \"" + valor + "\"");
+  return n;
+}
+
+long long Milissegundos(const std::string& opcao, const std::string& valor) {
+  // strtod accepts forms ("inf", hex) that make no sense here.
+  for (char c : valor)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.')
+      throw std::invalid_argument(opcao + ": segundos inválidos: \"" + valor + "\"");
+  const double s = valor.empty() ? -1.0 : std::strtod(valor.c_str(), nullptr);
+  if (s < 0.0 || s > 86400.0) throw std::invalid_argument(opcao + ": segundos inválidos: \"" + valor + "\"");
+  return std::llround(s * 1000.0);
+}
+
+ModoFalha Falha(const std::string& valor) {
+  if (valor == "soap") return ModoFalha::Soap;
+  if (valor == "503") return ModoFalha::Http503;
+  if (valor == "html") return ModoFalha::Html;
+  if (valor == "delay") return ModoFalha::Atraso;
+  if (valor == "none") return ModoFalha::Nenhuma;
+  throw std::invalid_argument("--fault: modo desconhecido \"" + valor + "\" (soap, 503, html, delay, none)");
+}
+
+void LeArquivoContas(const std::string& caminho, std::vector<Conta>& contas) {
+  std::ifstream f(caminho);
+  if (!f) throw std::invalid_argument("--accounts: não foi possível ler \"" + caminho + "\"");
+  std::string linha;
+  while (std::getline(f, linha)) {
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    const auto inicio = linha.find_first_not_of(" \t");
+    if (inicio == std::string::npos || linha[inicio] == '#') continue;
+    contas.push_back(LeConta(linha.substr(inicio)));
+  }
+}
+
+}  // namespace
+
+Conta ContaDemo() {
+  return {"demo@farmacia.example", "demo123", "11222333000181"};
+}
+
+Conta LeConta(const std::string& texto) {
+  const auto primeiro = texto.find(':');
+  if (primeiro == std::string::npos || primeiro == 0)
+    throw std::invalid_argument("conta inválida (esperado EMAIL:SENHA[:CNPJ])");
+  Conta c;
+  c.email = texto.substr(0, primeiro);
+  const auto ultimo = texto.rfind(':');
+  if (ultimo == primeiro) {
+    c.senha = texto.substr(primeiro + 1);
+  } else {
+    c.senha = texto.substr(primeiro + 1, ultimo - primeiro - 1);
+    c.cnpj = texto.substr(ultimo + 1);
+  }
+  return c;
+}
+
+Opcoes LeOpcoes(const std::vector<std::string>& argumentos) {
+  Opcoes o;
+  for (std::size_t i = 0; i < argumentos.size(); ++i) {
+    std::string nome = argumentos[i];
+    std::string valor;
+    bool temValor = false;
+    if (const auto igual = nome.find('='); nome.rfind("--", 0) == 0 && igual != std::string::npos) {
+      valor = nome.substr(igual + 1);
+      nome.resize(igual);
+      temValor = true;
+    }
+    if (nome == "--help" || nome == "-h") {
+      o.ajuda = true;
+      continue;
+    }
+    if (!temValor) {
+      if (i + 1 >= argumentos.size()) throw std::invalid_argument(nome + ": falta o valor");
+      valor = argumentos[++i];
+    }
+    if (nome == "--host") {
+      if (valor.empty()) throw std::invalid_argument("--host: endereço vazio");
+      o.host = valor;
+    } else if (nome == "--port") {
+      o.porta = static_cast<int>(Inteiro(nome, valor, 0, 65535));
+    } else if (nome == "--data") {
+      if (valor.empty()) throw std::invalid_argument("--data: pasta vazia");
+      o.dados = valor;
+    } else if (nome == "--schema") {
+      o.schema = valor;
+    } else if (nome == "--account") {
+      try {
+        o.contas.push_back(LeConta(valor));
+      } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument("--account: " + std::string(e.what()));
+      }
+    } else if (nome == "--accounts") {
+      LeArquivoContas(valor, o.contas);
+    } else if (nome == "--fault") {
+      o.falha = Falha(valor);
+    } else if (nome == "--fault-every") {
+      o.cada = static_cast<unsigned long>(Inteiro(nome, valor, 1, 1000000000));
+    } else if (nome == "--delay") {
+      o.atrasoMs = Milissegundos(nome, valor);
+    } else if (nome == "--max-body") {
+      o.limiteCorpo = static_cast<std::size_t>(Inteiro(nome, valor, 1024, std::size_t{1} << 31));
+    } else {
+      throw std::invalid_argument("opção desconhecida: " + nome);
+    }
+  }
+  if (o.contas.empty()) o.contas.push_back(ContaDemo());
+  return o;
+}
+
+std::string TextoAjuda() {
+  return R"(Uso: tramaldo-sandbox [opções]
+
+Simula localmente o web service SNGPC da ANVISA (SOAP 1.1, namespace
+http://tempuri.org/, operações ValidarUsuario, EnviaArquivoSNGPC e
+ConsultaDadosArquivoSNGPC) nos caminhos
+  /sngpc/webservice/sngpc.asmx   (homologação)
+  /webservice/sngpc.asmx         (produção)
+e a descrição do serviço em <caminho>?WSDL. Ao iniciar, escreve na saída
+padrão uma linha por caminho, a primeira sendo
+  tramaldo-sandbox: http://HOST:PORTA/sngpc/webservice/sngpc.asmx
+Registra uma linha por chamada na saída de erros (nunca a senha).
+Termina com SIGINT ou SIGTERM (status 0).
+
+Opções:
+  --host HOST           endereço de escuta (padrão 127.0.0.1)
+  --port PORTA          porta TCP (padrão 8080; 0 escolhe uma porta livre)
+  --data PASTA          onde guardar os arquivos recebidos, um subdiretório
+                        por hash (padrão ./sandbox-dados)
+  --schema ARQUIVO      XSD contra o qual validar o envio.xml (por exemplo
+                        o sngpc.xsd da ANVISA); sem ele o XML só precisa
+                        ser bem formado e ter a raiz certa
+  --account EMAIL:SENHA[:CNPJ]
+                        conta aceita (repetível); com CNPJ, a conta só pode
+                        enviar e consultar arquivos desse CNPJ. Com dois ou
+                        mais ":" o último separa o CNPJ; uma senha com ":"
+                        se escreve com o campo CNPJ, mesmo vazio.
+                        Sem --account nem --accounts vale a conta de
+                        demonstração demo@farmacia.example / demo123,
+                        CNPJ 11222333000181
+  --accounts ARQUIVO    lê contas de um arquivo, uma EMAIL:SENHA[:CNPJ] por
+                        linha (linhas vazias e iniciadas por # são ignoradas);
+                        evita deixar senhas na linha de comando
+  --fault MODO          falha simulada para integradores:
+                          soap   HTTP 500 com SOAP Fault
+                          503    HTTP 503 Service Unavailable
+                          html   HTTP 200 com uma página text/html
+                          delay  retém a resposta por --delay segundos
+                          none   sem falha (padrão)
+  --fault-every N       aplica a falha a cada N-ésima chamada (padrão 1:
+                        todas)
+  --delay SEGUNDOS      atraso do modo delay (padrão 30; aceita decimais)
+  --max-body BYTES      tamanho máximo do corpo de uma requisição e do
+                        envio.xml descompactado (padrão 67108864, 64 MiB)
+  -h, --help            mostra este texto
+
+Requisições fora do contrato (corpo que não é XML, DTD ou entidades, envelope
+errado, operação desconhecida, parâmetro ausente, Base64 inválido, ZIP que não
+abre, corpo grande demais) recebem um SOAP Fault (HTTP 500).
+)";
+}
+
+}  // namespace sandbox

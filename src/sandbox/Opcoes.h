@@ -1,0 +1,43 @@
+// Command line of tramaldo-sandbox.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct Conta {
+  std::string email;
+  std::string senha;
+  std::string cnpj;  // empty: the account may send for any CNPJ
+};
+
+enum class ModoFalha { Nenhuma, Soap, Http503, Html, Atraso };
+
+struct Opcoes {
+  std::string host = "127.0.0.1";
+  int porta = 8080;
+  std::string dados = "sandbox-dados";
+  std::string schema;
+  std::vector<Conta> contas;  // the demo account when none is given
+  ModoFalha falha = ModoFalha::Nenhuma;
+  unsigned long cada = 1;
+  long long atrasoMs = 30000;
+  std::size_t limiteCorpo = std::size_t{64} << 20;
+  bool ajuda = false;
+};
+
+Conta ContaDemo();
+
+// "EMAIL:SENHA" or "EMAIL:SENHA:CNPJ". With two or more colons the last one
+// separates the CNPJ, so a password holding ":" is written with a CNPJ field,
+// possibly empty ("a@b:x:y:").
+Conta LeConta(const std::string& texto);
+
+// Throws std::invalid_argument with a message for the user.
+Opcoes LeOpcoes(const std::vector<std::string>& argumentos);
+
+std::string TextoAjuda();
+
+}  // namespace sandbox

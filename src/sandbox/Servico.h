@@ -1,0 +1,43 @@
+// The service's three operations, as the agency's web service offers them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sandbox/Deposito.h"
+#include "sandbox/Opcoes.h"
+#include "sandbox/Soap.h"
+#include "sandbox/Xml.h"
+
+namespace sandbox {
+
+struct Resposta {
+  std::string texto;   // the operation's result text
+  std::string resumo;  // a few words for the log
+};
+
+class Servico {
+ public:
+  // `schema` may be null: messages then only need to be well-formed with the right root.
+  Servico(std::vector<Conta> contas, Deposito& deposito, const Schema* schema, std::size_t limiteMensagem);
+
+  // Throws FalhaSoap when the call lacks a parameter or carries one that cannot be read.
+  Resposta Executa(const ChamadaSoap& chamada) const;
+
+ private:
+  const Conta* Autentica(const std::string& email, const std::string& senha) const;
+  Resposta ValidarUsuario(const ChamadaSoap& chamada) const;
+  Resposta EnviaArquivoSNGPC(const ChamadaSoap& chamada) const;
+  Resposta ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const;
+
+  std::vector<Conta> contas_;
+  Deposito& deposito_;
+  const Schema* schema_;
+  std::size_t limiteMensagem_;
+};
+
+// The answer to a query: the fields of the agency's ct_Retorno type as an XML text.
+std::string RetornoXml(const Registro& registro);
+
+}  // namespace sandbox

@@ -1,0 +1,309 @@
+#include "sandbox/Servidor.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "sandbox/Xml.h"
+
+namespace sandbox {
+
+namespace {
+
+constexpr const char* kTipoXml = "text/xml; charset=utf-8";
+
+std::string Agora() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y-%m-%d %H:%M:%S", &tm);
+  return b;
+}
+
+std::string Minusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool PedeDescricao(const httplib::Request& req) {
+  for (const auto& [chave, valor] : req.params)
+    if (Minusculas(chave) == "wsdl") return true;
+  return false;
+}
+
+// A Host header fit to be written into the description, or nothing.
+bool HostAceitavel(const std::string& host) {
+  if (host.empty() || host.size() > 255) return false;
+  for (char c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' && c != '[' &&
+        c != ']')
+      return false;
+  return true;
+}
+
+const char* TextoStatus(int status) {
+  switch (status) {
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 414:
+      return "URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    default:
+      return "Error";
+  }
+}
+
+std::string Padrao(std::string_view caminho) {
+  std::string p;
+  for (char c : caminho) {
+    if (c == '.') p += '\\';
+    p += c;
+  }
+  return p;
+}
+
+}  // namespace
+
+struct Servidor::Impl {
+  Impl(const Opcoes& o, const Servico& s) : opcoes(o), servico(s) {}
+
+  void Registra(const httplib::Request& req, int status, const std::string& resumo) {
+    std::string linha = "[" + Agora() + "] " + req.remote_addr + " " + req.method + " " + req.path +
+                        (PedeDescricao(req) ? "?WSDL" : "") + " " + std::to_string(status) + " " + resumo;
+    // Echoed values must not forge a second log line.
+    for (char& c : linha)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    linha += '\n';
+    std::lock_guard trava(travaLog);
+    std::fputs(linha.c_str(), stderr);
+    std::fflush(stderr);
+  }
+
+  void Fault(httplib::Response& res, const std::string& codigo, const std::string& mensagem) {
+    res.status = 500;
+    res.set_content(FaultSoap(codigo, mensagem), kTipoXml);
+  }
+
+  void AtendeGet(const httplib::Request& req, httplib::Response& res, std::string_view caminho) {
+    const std::string host = req.get_header_value("Host");
+    const std::string endereco = (HostAceitavel(host) ? "http://" + host : base) + std::string(caminho);
+    if (PedeDescricao(req)) {
+      res.set_content(DescricaoServico(endereco), kTipoXml);
+      Registra(req, 200, "descrição do serviço");
+      return;
+    }
+    res.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>sngpc</title></head><body>"
+        "<h1>sngpc (tramaldo-sandbox)</h1><p>Serviço SOAP 1.1. Descrição: <a href=\"" +
+            EscapaXml(endereco) + "?WSDL\">" + EscapaXml(endereco) + "?WSDL</a></p></body></html>",
+        "text/html; charset=utf-8");
+    Registra(req, 200, "página do serviço");
+  }
+
+  // True when this call gets the chosen fault instead of its answer (the delay
+  // mode only holds the answer back).
+  bool AplicaFalha(const httplib::Request& req, httplib::Response& res, std::string& nota) {
+    const unsigned long n = ++chamadas;
+    if (opcoes.falha == ModoFalha::Nenhuma || n % opcoes.cada != 0) return false;
+    switch (opcoes.falha) {
+      case ModoFalha::Soap:
+        Fault(res, "Server",
+              "Falha simulada pelo tramaldo-sandbox (--fault soap): o servidor não pôde processar a "
+              "requisição.");
+        Registra(req, res.status, "falha simulada: SOAP Fault");
+        return true;
+      case ModoFalha::Http503:
+        res.status = 503;
+        res.set_header("Retry-After", "30");
+        res.set_content("Serviço indisponível (falha simulada pelo tramaldo-sandbox, --fault 503).\n",
+                        "text/plain; charset=utf-8");
+        Registra(req, res.status, "falha simulada: HTTP 503");
+        return true;
+      case ModoFalha::Html:
+        res.status = 200;
+        res.set_content(
+            "<!DOCTYPE html><html><head><title>Sistema em manutenção</title></head><body>"
+            "<h1>Sistema em manutenção</h1><p>Falha simulada pelo tramaldo-sandbox (--fault html).</p>"
+            "</body></html>",
+            "text/html");
+        Registra(req, res.status, "falha simulada: página HTML");
+        return true;
+      case ModoFalha::Atraso: {
+        std::unique_lock trava(travaParada);
+        paradaPedida.wait_for(trava, std::chrono::milliseconds(opcoes.atrasoMs), [this] { return parando; });
+        nota = " (resposta retida " + std::to_string(opcoes.atrasoMs) + " ms)";
+        return false;
+      }
+      case ModoFalha::Nenhuma:
+        break;
+    }
+    return false;
+  }
+
+  void AtendePost(const httplib::Request& req, httplib::Response& res, const std::string& corpo) {
+    std::string nota;
+    if (AplicaFalha(req, res, nota)) return;
+    std::string operacao = "?";
+    try {
+      const ChamadaSoap chamada = LeRequisicao(corpo);
+      operacao = chamada.operacao;
+      if (!req.has_header("SOAPAction"))
+        throw FalhaSoap("Client", "Falta o cabeçalho HTTP SOAPAction (esperado \"" +
+                                      std::string(kNamespaceServico) + operacao + "\").");
+      std::string acao = req.get_header_value("SOAPAction");
+      if (acao.size() >= 2 && acao.front() == '"' && acao.back() == '"')
+        acao = acao.substr(1, acao.size() - 2);
+      if (acao != std::string(kNamespaceServico) + operacao)
+        throw FalhaSoap("Client", "O cabeçalho SOAPAction (\"" + acao.substr(0, 200) +
+                                      "\") não corresponde à operação " + operacao +
+                                      " do corpo; esperado \"" + std::string(kNamespaceServico) + operacao +
+                                      "\".");
+      const Resposta r = servico.Executa(chamada);
+      res.status = 200;
+      res.set_content(RespostaSoap(operacao, r.texto), kTipoXml);
+      Registra(req, res.status, operacao + ": " + r.resumo + nota);
+    } catch (const FalhaSoap& e) {
+      Fault(res, e.Codigo(), e.what());
+      Registra(req, res.status, operacao + ": SOAP Fault " + e.Codigo() + ": " + e.what() + nota);
+    } catch (const std::exception& e) {
+      Fault(res, "Server", std::string("Erro interno do tramaldo-sandbox: ") + e.what());
+      Registra(req, res.status, operacao + ": erro interno: " + e.what() + nota);
+    }
+  }
+
+  void AtendePostLendo(const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& leitor) {
+    std::string corpo;
+    bool excedeu = false;
+    const bool lido = leitor([&](const char* dados, std::size_t n) {
+      if (corpo.size() + n > opcoes.limiteCorpo) {
+        excedeu = true;
+        return false;
+      }
+      corpo.append(dados, n);
+      return true;
+    });
+    if (excedeu || res.status == 413) {
+      // The rest of the body is never read, so the connection cannot serve another request.
+      res.set_header("Connection", "close");
+      Fault(res, "Client",
+            "Requisição grande demais: o corpo passa do limite de " + std::to_string(opcoes.limiteCorpo) +
+                " bytes.");
+      Registra(req, res.status, "corpo grande demais");
+      return;
+    }
+    if (!lido) {
+      res.set_header("Connection", "close");
+      Fault(res, "Client", "Requisição inválida: o corpo não pôde ser lido.");
+      Registra(req, res.status, "corpo ilegível");
+      return;
+    }
+    AtendePost(req, res, corpo);
+  }
+
+  const Opcoes& opcoes;
+  const Servico& servico;
+  httplib::Server http;
+  std::string base;
+  std::atomic<unsigned long> chamadas{0};
+  std::atomic<bool> terminou{false};
+  std::mutex travaParada;
+  std::condition_variable paradaPedida;
+  bool parando = false;
+  std::mutex travaLog;
+};
+
+Servidor::Servidor(const Opcoes& opcoes, const Servico& servico)
+    : impl_(std::make_unique<Impl>(opcoes, servico)) {
+  auto& http = impl_->http;
+  Impl* s = impl_.get();
+  for (const std::string_view caminho : {kCaminhoHomologacao, kCaminhoProducao}) {
+    const std::string padrao = Padrao(caminho);
+    http.Get(padrao, [s, caminho](const httplib::Request& req, httplib::Response& res) {
+      s->AtendeGet(req, res, caminho);
+    });
+    http.Post(padrao, [s](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& leitor) { s->AtendePostLendo(req, res, leitor); });
+    // A POST without a body never reaches the reading handler.
+    http.Post(padrao, [s](const httplib::Request& req, httplib::Response& res) {
+      s->AtendePost(req, res, req.body);
+    });
+  }
+  http.set_payload_max_length(opcoes.limiteCorpo);
+  http.set_keep_alive_timeout(2);
+  http.set_error_handler(
+      httplib::Server::HandlerWithResponse([s](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 413) {
+          res.set_header("Connection", "close");
+          s->Fault(res, "Client",
+                   "Requisição grande demais: o corpo passa do limite de " +
+                       std::to_string(s->opcoes.limiteCorpo) + " bytes.");
+        } else {
+          res.set_content(std::to_string(res.status) + " " + TextoStatus(res.status) + "\n",
+                          "text/plain; charset=utf-8");
+        }
+        s->Registra(req, res.status, "");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  http.set_exception_handler([s](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    std::string mensagem = "erro desconhecido";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      mensagem = e.what();
+    } catch (...) {
+    }
+    s->Fault(res, "Server", "Erro interno do tramaldo-sandbox: " + mensagem);
+    s->Registra(req, res.status, "erro interno: " + mensagem);
+  });
+}
+
+Servidor::~Servidor() = default;
+
+int Servidor::Liga() {
+  const auto& o = impl_->opcoes;
+  const int porta = o.porta == 0 ? impl_->http.bind_to_any_port(o.host)
+                                 : (impl_->http.bind_to_port(o.host, o.porta) ? o.porta : -1);
+  if (porta <= 0)
+    throw std::runtime_error("não foi possível escutar em " + o.host + ":" + std::to_string(o.porta));
+  const std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
+  impl_->base = "http://" + host + ":" + std::to_string(porta);
+  return porta;
+}
+
+bool Servidor::Escuta() {
+  const bool ok = impl_->http.listen_after_bind();
+  impl_->terminou = true;
+  return ok;
+}
+
+void Servidor::Para() {
+  {
+    std::lock_guard trava(impl_->travaParada);
+    impl_->parando = true;
+  }
+  impl_->paradaPedida.notify_all();
+  // stop() does nothing before the server runs: a signal right after start must not be lost.
+  while (!impl_->http.is_running() && !impl_->terminou)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  impl_->http.stop();
+}
+
+std::string Servidor::Base() const {
+  return impl_->base;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,257 @@
+#include "sandbox/Xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace sandbox {
+
+namespace {
+
+constexpr std::string_view kNamespaceSngpc = "urn:sngpc-schema";
+constexpr std::size_t kMaximoErros = 50;
+
+using Documento = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+void Silencio(void*, xmlErrorPtr) {}
+
+// Set by the DOCTYPE handler on the parsing thread.
+thread_local bool tDtdVista = false;
+
+// SAX handler for "<!DOCTYPE": stops the parser before any declaration of the
+// internal subset is read, so no entity is ever defined, let alone expanded.
+void RecusaDtd(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
+  tDtdVista = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(contexto));
+}
+
+std::string Aparado(std::string s) {
+  const auto fim = s.find_last_not_of(" \t\r\n");
+  s.erase(fim == std::string::npos ? 0 : fim + 1);
+  const auto inicio = s.find_first_not_of(" \t\r\n");
+  s.erase(0, inicio == std::string::npos ? s.size() : inicio);
+  return s;
+}
+
+std::string DescreveErro(const xmlError* e) {
+  if (e == nullptr || e->message == nullptr) return "erro desconhecido";
+  std::string s = "linha " + std::to_string(e->line) + ": " + Aparado(e->message);
+  return s;
+}
+
+// Parses without network, entities or DTD. `erro` receives the parser's
+// message; `dtd` tells that a DOCTYPE stopped the parse.
+Documento Analisa(std::string_view bytes, int opcoes, std::string& erro, bool& dtd) {
+  Documento doc(nullptr, xmlFreeDoc);
+  dtd = false;
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    erro = "documento grande demais";
+    return doc;
+  }
+  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> contexto(xmlNewParserCtxt(),
+                                                                        xmlFreeParserCtxt);
+  if (!contexto) throw std::bad_alloc();
+  contexto->sax->internalSubset = RecusaDtd;
+  tDtdVista = false;
+  doc.reset(xmlCtxtReadMemory(contexto.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                              opcoes | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  dtd = tDtdVista;
+  if (dtd) {
+    doc.reset();
+  } else if (!doc || !contexto->wellFormed) {
+    erro = DescreveErro(xmlCtxtGetLastError(contexto.get()));
+    doc.reset();
+  }
+  return doc;
+}
+
+std::string_view Nome(const xmlNode* n) {
+  return reinterpret_cast<const char*>(n->name);
+}
+
+std::string_view Namespace(const xmlNode* n) {
+  return n->ns && n->ns->href ? std::string_view(reinterpret_cast<const char*>(n->ns->href))
+                              : std::string_view();
+}
+
+bool Eh(const xmlNode* n, std::string_view nome, std::string_view ns) {
+  return n->type == XML_ELEMENT_NODE && Nome(n) == nome && Namespace(n) == ns;
+}
+
+std::string NomeCompleto(const xmlNode* n) {
+  const auto ns = Namespace(n);
+  return ns.empty() ? std::string(Nome(n)) : "{" + std::string(ns) + "}" + std::string(Nome(n));
+}
+
+const xmlNode* PrimeiroElemento(const xmlNode* pai) {
+  for (const xmlNode* n = pai->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE) return n;
+  return nullptr;
+}
+
+const xmlNode* Filho(const xmlNode* pai, std::string_view nome, std::string_view ns) {
+  for (const xmlNode* n = pai->children; n; n = n->next)
+    if (Eh(n, nome, ns)) return n;
+  return nullptr;
+}
+
+std::string Conteudo(const xmlNode* n) {
+  if (n == nullptr) return {};
+  xmlChar* c = xmlNodeGetContent(n);
+  std::string s = c ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return s;
+}
+
+void ColetaErro(void* destino, xmlErrorPtr e) {
+  auto& erros = *static_cast<std::vector<std::string>*>(destino);
+  if (erros.size() < kMaximoErros) erros.push_back(DescreveErro(e));
+}
+
+}  // namespace
+
+void IniciaXml() {
+  xmlInitParser();
+  // Schema includes may come from local files, never from the network.
+  xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+  xmlSetStructuredErrorFunc(nullptr, Silencio);
+  xmlThrDefSetStructuredErrorFunc(nullptr, Silencio);
+}
+
+ChamadaSoap LeRequisicao(std::string_view corpo) {
+  std::string erro;
+  bool dtd = false;
+  // The archive travels as one text node far beyond the parser's default limits.
+  const Documento doc = Analisa(corpo, XML_PARSE_HUGE, erro, dtd);
+  if (dtd)
+    throw FalhaSoap("Client",
+                    "Requisição inválida: uma mensagem SOAP não pode conter DTD (DOCTYPE); "
+                    "entidades não são carregadas nem expandidas.");
+  if (!doc)
+    throw FalhaSoap("Client", "Requisição inválida: o corpo não é um XML bem formado (" + erro + ").");
+  const xmlNode* envelope = xmlDocGetRootElement(doc.get());
+  if (envelope == nullptr)
+    throw FalhaSoap("Client", "Requisição inválida: o documento não tem elemento raiz.");
+  if (Eh(envelope, "Envelope", kNamespaceSoap12))
+    throw FalhaSoap("VersionMismatch", "Envelope SOAP 1.2 não é aceito: este serviço usa SOAP 1.1 (" +
+                                           std::string(kNamespaceSoap11) + ").");
+  if (!Eh(envelope, "Envelope", kNamespaceSoap11))
+    throw FalhaSoap("VersionMismatch",
+                    "Requisição inválida: o elemento raiz deve ser Envelope no namespace " +
+                        std::string(kNamespaceSoap11) + "; encontrado " + NomeCompleto(envelope) + ".");
+
+  const xmlNode* cabecalho = nullptr;
+  const xmlNode* corpoSoap = nullptr;
+  for (const xmlNode* n = envelope->children; n; n = n->next) {
+    if (Eh(n, "Header", kNamespaceSoap11)) {
+      if (cabecalho || corpoSoap)
+        throw FalhaSoap("Client", "Requisição inválida: Header repetido ou depois do Body.");
+      cabecalho = n;
+    } else if (Eh(n, "Body", kNamespaceSoap11)) {
+      if (corpoSoap) throw FalhaSoap("Client", "Requisição inválida: o Envelope tem mais de um Body.");
+      corpoSoap = n;
+    }
+  }
+  if (corpoSoap == nullptr) throw FalhaSoap("Client", "Requisição inválida: o Envelope não tem Body.");
+  if (cabecalho) {
+    for (const xmlNode* n = cabecalho->children; n; n = n->next) {
+      if (n->type != XML_ELEMENT_NODE) continue;
+      xmlChar* valor =
+          xmlGetNsProp(n, BAD_CAST "mustUnderstand", BAD_CAST std::string(kNamespaceSoap11).c_str());
+      const bool obrigatorio =
+          valor && (xmlStrEqual(valor, BAD_CAST "1") || xmlStrEqual(valor, BAD_CAST "true"));
+      xmlFree(valor);
+      if (obrigatorio)
+        throw FalhaSoap("MustUnderstand", "O cabeçalho SOAP " + NomeCompleto(n) +
+                                              " tem mustUnderstand e não é entendido por este serviço.");
+    }
+  }
+
+  const xmlNode* operacao = PrimeiroElemento(corpoSoap);
+  if (operacao == nullptr)
+    throw FalhaSoap("Client", "Requisição inválida: o Body está vazio; falta a operação.");
+  ChamadaSoap chamada;
+  chamada.operacao = Nome(operacao);
+  if (Namespace(operacao) != kNamespaceServico ||
+      (chamada.operacao != "ValidarUsuario" && chamada.operacao != "EnviaArquivoSNGPC" &&
+       chamada.operacao != "ConsultaDadosArquivoSNGPC"))
+    throw FalhaSoap("Client", "Operação desconhecida: " + NomeCompleto(operacao) +
+                                  ". O serviço oferece ValidarUsuario, EnviaArquivoSNGPC e "
+                                  "ConsultaDadosArquivoSNGPC no namespace " +
+                                  std::string(kNamespaceServico) + ".");
+  for (const xmlNode* n = operacao->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE && Namespace(n) == kNamespaceServico)
+      chamada.parametros.emplace(std::string(Nome(n)), Conteudo(n));
+  return chamada;
+}
+
+struct Schema::Impl {
+  xmlSchemaPtr schema = nullptr;
+  // Validation only reads the compiled schema, but libxml2 does not promise that; one at a time is cheap
+  // here.
+  std::mutex trava;
+};
+
+Schema::Schema(const std::string& caminho) : impl_(std::make_unique<Impl>()) {
+  std::vector<std::string> erros;
+  xmlSchemaParserCtxtPtr contexto = xmlSchemaNewParserCtxt(caminho.c_str());
+  if (contexto == nullptr) throw std::runtime_error("não foi possível abrir o schema " + caminho);
+  xmlSchemaSetParserStructuredErrors(contexto, ColetaErro, &erros);
+  impl_->schema = xmlSchemaParse(contexto);
+  xmlSchemaFreeParserCtxt(contexto);
+  if (impl_->schema == nullptr) {
+    std::string mensagem = "não foi possível carregar o schema " + caminho;
+    for (const auto& e : erros) mensagem += "\n  " + e;
+    throw std::runtime_error(mensagem);
+  }
+}
+
+Schema::~Schema() {
+  if (impl_ && impl_->schema) xmlSchemaFree(impl_->schema);
+}
+
+Mensagem LeMensagem(std::string_view xml, const Schema* schema) {
+  std::string erro;
+  bool dtd = false;
+  const Documento doc = Analisa(xml, 0, erro, dtd);
+  if (dtd) throw MensagemInvalida("o arquivo envio.xml contém uma DTD (DOCTYPE), que não é aceita");
+  if (!doc) throw MensagemInvalida("o arquivo envio.xml não é um XML bem formado (" + erro + ")");
+  const xmlNode* raiz = xmlDocGetRootElement(doc.get());
+  Mensagem m;
+  if (raiz && Eh(raiz, "mensagemSNGPCInventario", kNamespaceSngpc)) {
+    m.inventario = true;
+  } else if (raiz == nullptr || !Eh(raiz, "mensagemSNGPC", kNamespaceSngpc)) {
+    throw MensagemInvalida(
+        "o elemento raiz de envio.xml deve ser mensagemSNGPC ou mensagemSNGPCInventario no namespace "
+        "urn:sngpc-schema; encontrado: " +
+        (raiz ? NomeCompleto(raiz) : std::string("nenhum")));
+  }
+  if (const xmlNode* c = Filho(raiz, "cabecalho", kNamespaceSngpc)) {
+    m.cnpjEmissor = Aparado(Conteudo(Filho(c, "cnpjEmissor", kNamespaceSngpc)));
+    if (m.inventario) {
+      m.dataInicio = m.dataFim = Aparado(Conteudo(Filho(c, "data", kNamespaceSngpc)));
+    } else {
+      m.dataInicio = Aparado(Conteudo(Filho(c, "dataInicio", kNamespaceSngpc)));
+      m.dataFim = Aparado(Conteudo(Filho(c, "dataFim", kNamespaceSngpc)));
+    }
+  }
+  if (schema) {
+    std::lock_guard trava(schema->impl_->trava);
+    std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> validacao(
+        xmlSchemaNewValidCtxt(schema->impl_->schema), xmlSchemaFreeValidCtxt);
+    if (!validacao) throw std::bad_alloc();
+    xmlSchemaSetValidStructuredErrors(validacao.get(), ColetaErro, &m.errosSchema);
+    const int r = xmlSchemaValidateDoc(validacao.get(), doc.get());
+    if (r != 0 && m.errosSchema.empty()) m.errosSchema.push_back("o validador não aceitou o documento");
+  }
+  return m;
+}
+
+}  // namespace sandbox

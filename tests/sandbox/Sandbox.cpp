@@ -1,0 +1,266 @@
+#include "sandbox/Sandbox.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <openssl/evp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/Resumo.h"
+#include "support/Apoio.h"
+
+namespace teste_sandbox {
+
+namespace {
+
+std::string Escapa(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '&')
+      r += "&amp;";
+    else if (c == '<')
+      r += "&lt;";
+    else if (c == '>')
+      r += "&gt;";
+    else
+      r += c;
+  }
+  return r;
+}
+
+// Waits for the child without hanging the suite when it does not end.
+int Aguarda(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 6000; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return 128 + SIGKILL;
+}
+
+}  // namespace
+
+Sandbox::Sandbox(std::vector<std::string> argumentos) {
+  std::string modelo = (std::filesystem::temp_directory_path() / "tramaldo-sandbox-XXXXXX").string();
+  if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
+  pasta_ = modelo;
+  int tubo[2];
+  if (::pipe(tubo) != 0) throw std::runtime_error("pipe");
+  std::vector<std::string> todos = {SANDBOX_BIN, "--port", "0"};
+  todos.insert(todos.end(), argumentos.begin(), argumentos.end());
+  const std::string log = (pasta_ / "sandbox.log").string();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(tubo[0]);
+    ::dup2(tubo[1], STDOUT_FILENO);
+    const int erros = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(erros, STDERR_FILENO);
+    if (::chdir(pasta_.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (auto& a : todos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(tubo[1]);
+  saida_ = tubo[0];
+  // The address is the first line; a process that ends first has failed to start.
+  std::string lido;
+  while (lido.find('\n') == std::string::npos) {
+    pollfd p{saida_, POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) break;
+    char b[256];
+    const ssize_t n = ::read(saida_, b, sizeof b);
+    if (n <= 0) break;
+    lido.append(b, static_cast<std::size_t>(n));
+  }
+  primeiraLinha_ = lido.substr(0, lido.find('\n'));
+  std::smatch m;
+  static const std::regex kEndereco(
+      R"(^tramaldo-sandbox: (http://([^/:]+):(\d+)/sngpc/webservice/sngpc\.asmx)$)");
+  if (!std::regex_match(primeiraLinha_, m, kEndereco)) {
+    const int status = Encerra(SIGTERM);
+    throw std::runtime_error("tramaldo-sandbox did not start (status " + std::to_string(status) + "): \"" +
+                             primeiraLinha_ + "\"\n" + Log());
+  }
+  url_ = m[1];
+  host_ = m[2];
+  porta_ = std::stoi(m[3]);
+}
+
+Sandbox::~Sandbox() {
+  if (pid_ > 0) Encerra(SIGTERM);
+  std::error_code ec;
+  std::filesystem::remove_all(pasta_, ec);
+}
+
+std::string Sandbox::UrlProducao() const {
+  return "http://" + host_ + ":" + std::to_string(porta_) + "/webservice/sngpc.asmx";
+}
+
+std::string Sandbox::Log() const {
+  try {
+    return apoio::LeArquivo(pasta_ / "sandbox.log");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+int Sandbox::Encerra(int sinal) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, sinal);
+  const int status = Aguarda(pid_);
+  pid_ = -1;
+  if (saida_ >= 0) ::close(saida_);
+  saida_ = -1;
+  return status;
+}
+
+std::string Envelope(const std::string& operacao,
+                     const std::vector<std::pair<std::string, std::string>>& parametros) {
+  std::string s =
+      R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/")"
+      R"( xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+      "<SOAP-ENV:Body><" +
+      operacao + R"( xmlns="http://tempuri.org/">)";
+  for (const auto& [nome, valor] : parametros) s += "<" + nome + ">" + Escapa(valor) + "</" + nome + ">";
+  s += "</" + operacao + "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+  return s;
+}
+
+Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corpo,
+           const std::string& operacao, int timeoutSegundos) {
+  httplib::Client cliente(s.Host(), s.Porta());
+  cliente.set_read_timeout(timeoutSegundos, 0);
+  httplib::Headers cabecalhos;
+  if (!operacao.empty()) cabecalhos.emplace("SOAPAction", "\"http://tempuri.org/" + operacao + "\"");
+  const auto r = cliente.Post(caminho.c_str(), cabecalhos, corpo, "text/xml; charset=\"utf-8\"");
+  if (!r) return {};
+  return {r->status, r->get_header_value("Content-Type"), r->body};
+}
+
+Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta) {
+  httplib::Client cliente(s.Host(), s.Porta());
+  const auto r = cliente.Get(caminhoEConsulta.c_str());
+  if (!r) return {};
+  return {r->status, r->get_header_value("Content-Type"), r->body};
+}
+
+Http Chama(const Sandbox& s, const std::string& operacao,
+           const std::vector<std::pair<std::string, std::string>>& parametros) {
+  return Posta(s, "/sngpc/webservice/sngpc.asmx", Envelope(operacao, parametros), operacao);
+}
+
+namespace {
+
+std::string AvaliaXPath(const std::string& xml, const std::string& expressao) {
+  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+      xmlFreeDoc);
+  if (!doc) return "<not XML>";
+  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(doc.get()),
+                                                                       xmlXPathFreeContext);
+  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expressao.c_str()), ctx.get()),
+      xmlXPathFreeObject);
+  if (!r || r->type != XPATH_STRING || !r->stringval) return {};
+  return reinterpret_cast<const char*>(r->stringval);
+}
+
+}  // namespace
+
+std::string XPath(const std::string& xml, const std::string& expressao) {
+  return AvaliaXPath(xml, expressao);
+}
+
+std::string Texto(const std::string& xml, const std::string& nomeLocal) {
+  return AvaliaXPath(xml, "string((//*[local-name()='" + nomeLocal + "'])[1])");
+}
+
+int Conta(const std::string& xml, const std::string& nomeLocal) {
+  return std::stoi(AvaliaXPath(xml, "string(count(//*[local-name()='" + nomeLocal + "']))"));
+}
+
+std::string Resultado(const Http& h) {
+  return AvaliaXPath(h.corpo,
+                     "string((//*[substring(local-name(), string-length(local-name()) - 5) = 'Result'])[1])");
+}
+
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entradas) {
+  // libzip writes no file for an archive without entries: just the end of central directory record.
+  if (entradas.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  char modelo[] = "/tmp/tramaldo-zip-XXXXXX";
+  const int fd = ::mkstemp(modelo);
+  if (fd < 0) throw std::runtime_error("mkstemp");
+  ::close(fd);
+  int erro = 0;
+  zip_t* z = zip_open(modelo, ZIP_TRUNCATE, &erro);
+  if (!z) throw std::runtime_error("zip_open");
+  for (const auto& [nome, conteudo] : entradas) {
+    zip_source_t* fonte = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
+    if (!fonte || zip_file_add(z, nome.c_str(), fonte, ZIP_FL_ENC_UTF_8) < 0)
+      throw std::runtime_error("zip_file_add");
+  }
+  if (zip_close(z) != 0) throw std::runtime_error("zip_close");
+  std::string bytes = apoio::LeArquivo(modelo);
+  std::filesystem::remove(modelo);
+  return bytes;
+}
+
+std::string Base64(const std::string& bytes) {
+  std::string plano(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(plano.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  plano.resize(static_cast<std::size_t>(n));
+  std::string s;
+  for (std::size_t i = 0; i < plano.size(); i += 76) {
+    s += plano.substr(i, 76);
+    if (i + 76 <= plano.size()) s += "\r\n";
+  }
+  return s;
+}
+
+std::string MensagemMovimentacao(const std::string& cnpj, const std::string& cpf) {
+  return R"(<?xml version="1.0" encoding="iso-8859-1"?>)"
+         "\n"
+         R"(<mensagemSNGPC xmlns="urn:sngpc-schema"><cabecalho><cnpjEmissor>)" +
+         cnpj + "</cnpjEmissor><cpfTransmissor>" + cpf +
+         "</cpfTransmissor><dataInicio>2024-03-01</dataInicio><dataFim>2024-03-31</dataFim></cabecalho>"
+         "<corpo><medicamentos/><insumos/></corpo></mensagemSNGPC>";
+}
+
+std::string MensagemInventario(const std::string& cnpj) {
+  return R"(<?xml version="1.0" encoding="iso-8859-1"?>)"
+         "\n"
+         R"(<mensagemSNGPCInventario xmlns="urn:sngpc-schema"><cabecalho><cnpjEmissor>)" +
+         cnpj +
+         "</cnpjEmissor><cpfTransmissor>12345678909</cpfTransmissor><data>2024-02-29</data></cabecalho>"
+         "<corpo><medicamentos/><insumos/></corpo></mensagemSNGPCInventario>";
+}
+
+Http Envia(const Sandbox& s, const std::string& arquivo, const std::string& email, const std::string& senha) {
+  return Chama(s, "EnviaArquivoSNGPC",
+               {{"Email", email},
+                {"Senha", senha},
+                {"Arq", Base64(arquivo)},
+                {"HashIdentificacao", plataforma::Md5Hex(arquivo)}});
+}
+
+}  // namespace teste_sandbox

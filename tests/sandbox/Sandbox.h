@@ -1,0 +1,88 @@
+// Helpers for the tests of tramaldo-sandbox: the real process, SOAP requests
+// to it, and the archives and messages it receives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace teste_sandbox {
+
+// A running tramaldo-sandbox on a free loopback port, with its own working
+// folder (data under dados/, standard error in sandbox.log). Stopped with
+// SIGTERM when the object ends, if the test has not stopped it.
+class Sandbox {
+ public:
+  explicit Sandbox(std::vector<std::string> argumentos = {});
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Url() const { return url_; }  // homologation path, from the first line printed
+  const std::string& PrimeiraLinha() const { return primeiraLinha_; }
+  std::string UrlProducao() const;
+  const std::string& Host() const { return host_; }
+  int Porta() const { return porta_; }
+  std::filesystem::path Pasta() const { return pasta_; }
+  std::filesystem::path Dados() const { return pasta_ / "sandbox-dados"; }
+  std::string Log() const;
+
+  // Sends the signal and waits; the exit status, or 128 + signal when killed.
+  int Encerra(int sinal);
+
+ private:
+  pid_t pid_ = -1;
+  int saida_ = -1;
+  std::filesystem::path pasta_;
+  std::string primeiraLinha_;
+  std::string url_;
+  std::string host_;
+  int porta_ = 0;
+};
+
+struct Http {
+  int status = 0;  // 0 when no answer came
+  std::string tipo;
+  std::string corpo;
+};
+
+// A SOAP 1.1 request as the communicator writes it.
+std::string Envelope(const std::string& operacao,
+                     const std::vector<std::pair<std::string, std::string>>& parametros);
+
+// POSTs a body with the operation's SOAPAction (none when `operacao` is empty).
+Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corpo,
+           const std::string& operacao, int timeoutSegundos = 30);
+Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta);
+
+// Calls an operation on the homologation path.
+Http Chama(const Sandbox& s, const std::string& operacao,
+           const std::vector<std::pair<std::string, std::string>>& parametros);
+
+// A string-valued XPath expression over a document ("<not XML>" when it does not parse).
+std::string XPath(const std::string& xml, const std::string& expressao);
+// The text of the first element with that local name (after an XPath on local-name()).
+std::string Texto(const std::string& xml, const std::string& nomeLocal);
+// Number of elements with that local name.
+int Conta(const std::string& xml, const std::string& nomeLocal);
+// The <Op>Result text of an answer.
+std::string Resultado(const Http& h);
+
+// A ZIP archive with the given entries, deflated.
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& entradas);
+// Base64 in lines of 76 characters ending CR LF, as the communicator writes it.
+std::string Base64(const std::string& bytes);
+
+// Minimal messages; with the default values they are valid against the agency's schema.
+std::string MensagemMovimentacao(const std::string& cnpj = "11222333000181",
+                                 const std::string& cpf = "12345678909");
+std::string MensagemInventario(const std::string& cnpj = "11222333000181");
+
+// EnviaArquivoSNGPC with an archive holding one envio.xml, with the demo account.
+Http Envia(const Sandbox& s, const std::string& arquivo, const std::string& email = "demo@farmacia.example",
+           const std::string& senha = "demo123");
+
+}  // namespace teste_sandbox
