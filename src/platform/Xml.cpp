@@ -12,6 +12,8 @@
 namespace plataforma {
 namespace {
 
+constexpr const char* kSemDtd = "Documento XML com declaração DOCTYPE não é aceito.";
+
 const xmlNode* No(const void* p) {
   return static_cast<const xmlNode*>(p);
 }
@@ -111,6 +113,12 @@ DocumentoXml::DocumentoXml(std::string_view bytes) : doc_(nullptr) {
     xmlFreeDoc(doc);
     std::string mensagem = Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro);
     throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
+  }
+  // SOAP and WSDL admit no DTD, and a few bytes of entity declarations can turn
+  // into gigabytes of text once the content is read.
+  if (doc->intSubset || doc->extSubset) {
+    xmlFreeDoc(doc);
+    throw ErroXml(kSemDtd);
   }
   doc_ = doc;
 }

@@ -2,7 +2,7 @@
 //
 // The encoding is detected by the rules of XML 1.0 and namespaces are honoured.
 // Nothing outside the given bytes is ever read: no external entity, no external
-// DTD, no network access.
+// DTD, no network access. A document with a DOCTYPE is refused altogether.
 #pragma once
 
 #include <memory>
@@ -14,8 +14,8 @@
 
 namespace plataforma {
 
-// The bytes are not a well-formed (namespace-well-formed) document; the text is
-// the parser's own message.
+// The bytes are not a well-formed (namespace-well-formed) document, the text
+// being the parser's own message; or the document carries a DOCTYPE.
 class ErroXml : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -157,6 +157,11 @@ std::vector<Caso> Casos() {
        "SOAP Response Packet: element matching function return not found, received \"<Resp>texto "
        "solto</Resp>\""},
       {"filho vazio", {200, xml, Resposta("<ValidarUsuarioResult/>")}, false, ""},
+      {"DOCTYPE recusado",
+       {200, xml,
+        apoio::ComPrologo("<!DOCTYPE soap:Envelope [<!ENTITY a \"x\">]>", Resposta("<R>&a;&a;</R>"))},
+       true,
+       "Documento XML com declaração DOCTYPE não é aceito."},
       {"texto com entidades e CDATA",
        {200, xml, Resposta("<R>a &amp; b <![CDATA[<c>]]>&#233;</R>")},
        false,

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <regex>
 #include <string>
 
 #include "platform/Http.h"
@@ -129,20 +128,23 @@ TEST(Transporte, RespostaNaoLeEntidadesExternas) {
   const std::string dtd = "file://" + (dir.Caminho() / "externo.dtd").string();
   apoio::ServidorSoap servidor;
   const std::string rede = servidor.Url("/externo");
-  const std::string corpos[] = {
-      "<!DOCTYPE soap:Envelope [<!ENTITY x SYSTEM \"" + arquivo + "\">]>" +
-          apoio::EnvelopeSoap("<R><Result>[&x;]</Result></R>"),
-      "<!DOCTYPE soap:Envelope [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]>" +
-          apoio::EnvelopeSoap("<R><Result>[&lida;]</Result></R>"),
-      "<!DOCTYPE soap:Envelope SYSTEM \"" + dtd + "\">" +
-          apoio::EnvelopeSoap("<R><Result>[&lida;]</Result></R>"),
-      "<!DOCTYPE soap:Envelope [<!ENTITY y SYSTEM \"" + rede + "\"><!ENTITY % q SYSTEM \"" + rede +
-          "\"> %q;]>" + apoio::EnvelopeSoap("<R><Result>[&y;]</Result></R>"),
+  // Each names something outside the answer; every entity it may define is used.
+  const std::pair<std::string, std::string> casos[] = {
+      {"<!DOCTYPE soap:Envelope [<!ENTITY x SYSTEM \"" + arquivo + "\">]>", "[&x;]"},
+      {"<!DOCTYPE soap:Envelope [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]>", "[&lida;]"},
+      {"<!DOCTYPE soap:Envelope SYSTEM \"" + dtd + "\">", "[&lida;]"},
+      {"<!DOCTYPE soap:Envelope [<!ENTITY x SYSTEM \"" + rede + "/entidade\"><!ENTITY % q SYSTEM \"" + rede +
+           "/dtd\"> %q;]>",
+       "[&x;][&lida;]"},
   };
-  for (const std::string& corpo : corpos) {
+  for (const auto& [doctype, texto] : casos) {
+    const std::string corpo =
+        apoio::ComPrologo(doctype, apoio::EnvelopeSoap("<R><Result>" + texto + "</Result></R>"));
     SCOPED_TRACE(corpo);
     servidor.Responde([&corpo](const apoio::PedidoRecebido& p) {
-      return apoio::RespostaPreparada{200, "text/xml", p.metodo == "POST" ? corpo : "<!ENTITY y \"REDE\">"};
+      if (p.metodo == "POST") return apoio::RespostaPreparada{200, "text/xml", corpo};
+      const bool declaracoes = p.caminho.ends_with("dtd");
+      return apoio::RespostaPreparada{200, "text/xml", declaracoes ? "<!ENTITY lida \"REDE\">" : "REDE"};
     });
     std::string resultado;
     try {

@@ -48,6 +48,12 @@ inline std::string EnvelopeSoap(std::string_view conteudo, std::string_view cabe
   return xml.append("<soap:Body>").append(conteudo).append("</soap:Body></soap:Envelope>");
 }
 
+// Places `prologo` (a DOCTYPE, a comment) right after the XML declaration.
+inline std::string ComPrologo(std::string_view prologo, std::string xml) {
+  const auto fim = xml.rfind("?>", xml.find('<', 1));
+  return xml.insert(fim == std::string::npos ? 0 : fim + 2, prologo);
+}
+
 // The service's usual answer: <OpResponse><OpResult>texto</OpResult></OpResponse>.
 inline std::string RespostaOperacao(std::string_view operacao, std::string_view resultado) {
   std::string op(operacao);
