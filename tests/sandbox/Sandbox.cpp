@@ -1,6 +1,7 @@
 #include "sandbox/Sandbox.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -90,21 +90,31 @@ Sandbox::Sandbox(std::vector<std::string> argumentos) {
     lido.append(b, static_cast<std::size_t>(n));
   }
   primeiraLinha_ = lido.substr(0, lido.find('\n'));
-  std::smatch m;
-  static const std::regex kEndereco(
-      R"(^tramaldo-sandbox: (http://([^/:]+):(\d+)/sngpc/webservice/sngpc\.asmx)$)");
-  if (!std::regex_match(primeiraLinha_, m, kEndereco)) {
+  // "tramaldo-sandbox: http://HOST:PORT/sngpc/webservice/sngpc.asmx"
+  const std::string prefixo = "tramaldo-sandbox: http://";
+  const std::string caminho = "/sngpc/webservice/sngpc.asmx";
+  const auto doisPontos = primeiraLinha_.rfind(':');
+  const bool forma = primeiraLinha_.rfind(prefixo, 0) == 0 && primeiraLinha_.ends_with(caminho) &&
+                     doisPontos != std::string::npos && doisPontos > prefixo.size();
+  const std::string porta =
+      forma ? primeiraLinha_.substr(doisPontos + 1, primeiraLinha_.size() - caminho.size() - doisPontos - 1)
+            : "";
+  if (porta.empty() || porta.size() > 5 || porta.find_first_not_of("0123456789") != std::string::npos) {
     const int status = Encerra(SIGTERM);
     throw std::runtime_error("tramaldo-sandbox did not start (status " + std::to_string(status) + "): \"" +
                              primeiraLinha_ + "\"\n" + Log());
   }
-  url_ = m[1];
-  host_ = m[2];
-  porta_ = std::stoi(m[3]);
+  url_ = primeiraLinha_.substr(prefixo.size() - 7);
+  host_ = primeiraLinha_.substr(prefixo.size(), doisPontos - prefixo.size());
+  porta_ = std::stoi(porta);
 }
 
 Sandbox::~Sandbox() {
-  if (pid_ > 0) Encerra(SIGTERM);
+  // Every test checks a clean end: a sanitizer report or a crash shows up here.
+  if (pid_ > 0) {
+    const int status = Encerra(SIGTERM);
+    if (status != 0) ADD_FAILURE() << "tramaldo-sandbox ended with status " << status << "\n" << Log();
+  }
   std::error_code ec;
   std::filesystem::remove_all(pasta_, ec);
 }
@@ -184,6 +194,19 @@ std::string AvaliaXPath(const std::string& xml, const std::string& expressao) {
 }
 
 }  // namespace
+
+bool Molde(const std::string& texto, const std::string& molde) {
+  if (texto.size() != molde.size()) return false;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const bool digito = texto[i] >= '0' && texto[i] <= '9';
+    if (molde[i] == '#' ? !digito : texto[i] != molde[i]) return false;
+  }
+  return true;
+}
+
+bool Recibo(const std::string& texto, const std::string& hash) {
+  return Molde(texto, "Arquivo recebido com sucesso em ##/##/#### às ##:##:##. Hash: " + hash + ".");
+}
 
 std::string XPath(const std::string& xml, const std::string& expressao) {
   return AvaliaXPath(xml, expressao);

@@ -12,8 +12,9 @@
 namespace teste_sandbox {
 
 // A running tramaldo-sandbox on a free loopback port, with its own working
-// folder (data under dados/, standard error in sandbox.log). Stopped with
-// SIGTERM when the object ends, if the test has not stopped it.
+// folder (data in the default sandbox-dados/, standard error in sandbox.log).
+// Stopped with SIGTERM when the object ends, if the test has not stopped it;
+// it must then end with status 0.
 class Sandbox {
  public:
   explicit Sandbox(std::vector<std::string> argumentos = {});
@@ -61,6 +62,11 @@ Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta);
 // Calls an operation on the homologation path.
 Http Chama(const Sandbox& s, const std::string& operacao,
            const std::vector<std::pair<std::string, std::string>>& parametros);
+
+// The text has the form of the pattern, where "#" stands for any digit.
+bool Molde(const std::string& texto, const std::string& molde);
+// The receipt for an accepted archive of that digest, with its date and time.
+bool Recibo(const std::string& texto, const std::string& hash);
 
 // A string-valued XPath expression over a document ("<not XML>" when it does not parse).
 std::string XPath(const std::string& xml, const std::string& expressao);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
-
 #include "platform/Resumo.h"
 #include "platform/Texto.h"
 #include "sandbox/Sandbox.h"
@@ -76,12 +74,7 @@ TEST(PontaAPonta, SendThenAskByTheDigest) {
   ASSERT_EQ(envio.status, 0);
   ASSERT_EQ(envio.linhas.size(), 3u);
   const std::string hash = plataforma::Md5HexArquivo("envio.zip");
-  EXPECT_TRUE(std::regex_match(
-      envio.resposta,
-      std::regex(R"(Arquivo recebido com sucesso em \d{2}/\d{2}/\d{4} às \d{2}:\d{2}:\d{2}\. )"
-                 "Hash: " +
-                 hash + R"(\.)")))
-      << envio.resposta;
+  EXPECT_TRUE(Recibo(envio.resposta, hash)) << envio.resposta;
   // What arrived is what was sent.
   EXPECT_EQ(apoio::LeArquivo(s.Dados() / hash / "envio.zip"), apoio::LeArquivo("envio.zip"));
   EXPECT_EQ(apoio::LeArquivo(s.Dados() / hash / "envio.xml"), apoio::LeArquivo("envio.xml"));

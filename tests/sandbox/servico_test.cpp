@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
 
-#include <regex>
-
 #include "platform/Resumo.h"
 #include "sandbox/Sandbox.h"
 #include "support/Apoio.h"
@@ -28,9 +26,6 @@ std::size_t Caracteres(const std::string& utf8) {
     if ((c & 0xC0) != 0x80) ++n;
   return n;
 }
-
-const std::regex kRecibo(
-    R"(^Arquivo recebido com sucesso em \d{2}/\d{2}/\d{4} às \d{2}:\d{2}:\d{2}\. Hash: ([0-9A-F]{32})\.$)");
 
 }  // namespace
 
@@ -76,11 +71,9 @@ TEST(SandboxEnvio, GivesAReceiptOnBothPathsForMovementAndInventory) {
                     "string(//*[local-name()='EnviaArquivoSNGPCResponse' and "
                     "namespace-uri()='http://tempuri.org/']/*[local-name()='EnviaArquivoSNGPCResult'])"),
               Resultado(r));
-    std::smatch m;
-    const std::string texto = Resultado(r);
-    ASSERT_TRUE(std::regex_match(texto, m, kRecibo)) << texto;
-    EXPECT_EQ(m[1], plataforma::Md5Hex(arquivo));
-    EXPECT_EQ(apoio::LeArquivo(s.Dados() / m[1].str() / "envio.zip"), arquivo);
+    const std::string hash = plataforma::Md5Hex(arquivo);
+    EXPECT_TRUE(Recibo(Resultado(r), hash)) << Resultado(r);
+    EXPECT_EQ(apoio::LeArquivo(s.Dados() / hash / "envio.zip"), arquivo);
   }
 }
 
@@ -94,7 +87,7 @@ TEST(SandboxEnvio, TakesTheDigestInEitherCaseAndTheArchiveInOneLine) {
   std::erase(base64, '\n');
   const auto r = Chama(s, "EnviaArquivoSNGPC",
                        {{"Email", kEmail}, {"Senha", kSenha}, {"Arq", base64}, {"HashIdentificacao", hash}});
-  EXPECT_TRUE(std::regex_match(Resultado(r), kRecibo)) << Resultado(r);
+  EXPECT_TRUE(Recibo(Resultado(r), plataforma::Md5Hex(arquivo))) << Resultado(r);
 }
 
 TEST(SandboxEnvio, RejectsEachFaultOfTheSubmissionSayingWhy) {
@@ -174,7 +167,7 @@ TEST(SandboxEnvio, AWrongLoginIsAnsweredAndNothingIsKept) {
 TEST(SandboxEnvio, AnAcceptedFileIsNotTakenTwice) {
   Sandbox s;
   const std::string arquivo = Zip({{"envio.xml", MensagemMovimentacao()}});
-  ASSERT_TRUE(std::regex_match(Resultado(Envia(s, arquivo)), kRecibo));
+  ASSERT_TRUE(Recibo(Resultado(Envia(s, arquivo)), plataforma::Md5Hex(arquivo)));
   const std::string segunda = Resultado(Envia(s, arquivo));
   EXPECT_EQ(segunda.rfind("Arquivo não aceito em ", 0), 0u) << segunda;
   EXPECT_NE(segunda.find("este arquivo já foi recebido em "), std::string::npos) << segunda;
@@ -183,17 +176,17 @@ TEST(SandboxEnvio, AnAcceptedFileIsNotTakenTwice) {
 
 TEST(SandboxEnvio, AnAccountWithoutCnpjSendsForAnyPharmacy) {
   Sandbox s({"--account", "rede@farmacia.example:x"});
-  const auto r =
-      Envia(s, Zip({{"envio.xml", MensagemMovimentacao("99888777000166")}}), "rede@farmacia.example", "x");
-  EXPECT_TRUE(std::regex_match(Resultado(r), kRecibo)) << Resultado(r);
+  const std::string arquivo = Zip({{"envio.xml", MensagemMovimentacao("99888777000166")}});
+  const auto r = Envia(s, arquivo, "rede@farmacia.example", "x");
+  EXPECT_TRUE(Recibo(Resultado(r), plataforma::Md5Hex(arquivo))) << Resultado(r);
 }
 
 TEST(SandboxConsulta, AnswersTheStateWithTheFieldsOfCtRetorno) {
   Sandbox s;
   const std::string movimentacao = Zip({{"envio.xml", MensagemMovimentacao()}});
   const std::string inventario = Zip({{"envio.xml", MensagemInventario()}});
-  ASSERT_TRUE(std::regex_match(Resultado(Envia(s, movimentacao)), kRecibo));
-  ASSERT_TRUE(std::regex_match(Resultado(Envia(s, inventario)), kRecibo));
+  ASSERT_TRUE(Recibo(Resultado(Envia(s, movimentacao)), plataforma::Md5Hex(movimentacao)));
+  ASSERT_TRUE(Recibo(Resultado(Envia(s, inventario)), plataforma::Md5Hex(inventario)));
   struct Caso {
     std::string arquivo, inicio, fim;
   };
@@ -207,7 +200,7 @@ TEST(SandboxConsulta, AnswersTheStateWithTheFieldsOfCtRetorno) {
     EXPECT_EQ(Texto(retorno, "hash"), hash);
     EXPECT_EQ(Texto(retorno, "dataInicioRetorno"), c.inicio);
     EXPECT_EQ(Texto(retorno, "dataFimRetorno"), c.fim);
-    EXPECT_TRUE(std::regex_match(Texto(retorno, "dataTransmissao"), std::regex(R"(\d{4}-\d{2}-\d{2})")));
+    EXPECT_TRUE(Molde(Texto(retorno, "dataTransmissao"), "####-##-##"));
     EXPECT_EQ(Texto(retorno, "dataValidacao"), Texto(retorno, "dataTransmissao"));
     EXPECT_EQ(Conta(retorno, "descricaoValidacao"), 0);
     EXPECT_EQ(Texto(retorno, "validado"), "S");
@@ -236,7 +229,7 @@ TEST(SandboxConsulta, SaysSoWhenNoSuchFileExistsOrTheLoginIsWrong) {
       {"--account", "demo@farmacia.example:demo123:11222333000181", "--account", "rede@farmacia.example:x"});
   const std::string arquivo = Zip({{"envio.xml", MensagemMovimentacao()}});
   const std::string hash = plataforma::Md5Hex(arquivo);
-  ASSERT_TRUE(std::regex_match(Resultado(Envia(s, arquivo)), kRecibo));
+  ASSERT_TRUE(Recibo(Resultado(Envia(s, arquivo)), plataforma::Md5Hex(arquivo)));
   struct Caso {
     std::string nome, hash, cnpj, email, senha, esperado;
   };
@@ -326,7 +319,7 @@ TEST_F(SandboxSchema, AcceptsValidMessagesAndRejectsInvalidOnesWithEachError) {
     std::string erros;
     EXPECT_TRUE(ValidaRetorno(retorno, erros)) << c.nome << ": " << erros << "\n" << retorno;
     if (c.valida) {
-      EXPECT_TRUE(std::regex_match(texto, kRecibo)) << c.nome << ": " << texto;
+      EXPECT_TRUE(Recibo(texto, plataforma::Md5Hex(arquivo))) << c.nome << ": " << texto;
       EXPECT_EQ(Texto(retorno, "validado"), "S") << c.nome;
     } else {
       EXPECT_NE(texto.find("Motivo: o arquivo XML não é aderente ao schema SNGPC: linha "), std::string::npos)
