@@ -223,7 +223,7 @@ std::string RetornoXml(const Registro& r) {
   const std::string inicio = DataValida(r.dataInicio) ? r.dataInicio : dia;
   const std::string fim = DataValida(r.dataFim) ? r.dataFim : dia;
   std::string s = "<retorno xmlns=\"urn:sngpc-schema\">";
-  s += "<hash>" + r.hash + "</hash>";
+  s += "<hash>" + EscapaXml(r.hash) + "</hash>";
   s += "<dataInicioRetorno>" + EscapaXml(inicio) + "</dataInicioRetorno>";
   s += "<dataFimRetorno>" + EscapaXml(fim) + "</dataFimRetorno>";
   // Validation happens on arrival, so both dates are the same day.
