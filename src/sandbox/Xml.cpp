@@ -8,7 +8,6 @@
 #include <libxml/xmlschemas.h>
 
 #include <climits>
-#include <cstring>
 #include <mutex>
 
 namespace sandbox {
@@ -42,8 +41,7 @@ std::string Aparado(std::string s) {
 
 std::string DescreveErro(const xmlError* e) {
   if (e == nullptr || e->message == nullptr) return "erro desconhecido";
-  std::string s = "linha " + std::to_string(e->line) + ": " + Aparado(e->message);
-  return s;
+  return "linha " + std::to_string(e->line) + ": " + Aparado(e->message);
 }
 
 // Parses without network, entities or DTD. `erro` receives the parser's
