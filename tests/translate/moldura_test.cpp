@@ -216,3 +216,18 @@ TEST_F(Moldura, DocumentoNaoSalvoNaoDeixaArquivo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Moldura, ExemploDeConsulta) {
+  const auto t = apoio::TraduzTexto(apoio::LeArquivo(std::string(TRAMALDO_EXAMPLES_DIR) + "/consulta.txt"));
+  EXPECT_EQ(t.xml, kDeclaracao);
+  EXPECT_TRUE(t.dados.Consulta);
+  EXPECT_EQ(t.dados.Email, "demo@farmacia.example");
+  EXPECT_EQ(t.dados.Senha, "demo123");
+  EXPECT_EQ(t.dados.CNPJ, "11222333000181");
+  EXPECT_EQ(t.dados.HashConsulta, "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(t.dados.Ambiente, "1");
+}
+
+}  // namespace
