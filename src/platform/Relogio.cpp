@@ -20,4 +20,13 @@ std::string DataHoraAgora() {
   return FormataDataHora(std::time(nullptr));
 }
 
+std::string DataHoraIsoAgora() {
+  const std::time_t instante = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&instante, &t);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%Y-%m-%d %H:%M:%S", &t);
+  return texto;
+}
+
 }  // namespace plataforma

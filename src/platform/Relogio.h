@@ -11,4 +11,7 @@ namespace plataforma {
 std::string FormataDataHora(std::time_t instante);
 std::string DataHoraAgora();
 
+// "yyyy-mm-dd hh:mm:ss", local time, for logs.
+std::string DataHoraIsoAgora();
+
 }  // namespace plataforma

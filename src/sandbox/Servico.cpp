@@ -3,6 +3,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "platform/Relogio.h"
 #include "platform/Resumo.h"
 #include "sandbox/Cripto.h"
 #include "sandbox/Zip.h"
@@ -38,16 +39,6 @@ const std::string& Parametro(const ChamadaSoap& chamada, const char* nome) {
     throw FalhaSoap("Client",
                     "Parâmetro ausente: " + std::string(nome) + " (operação " + chamada.operacao + ").");
   return p->second;
-}
-
-// "YYYY-MM-DD HH:MM:SS", local time.
-std::string Agora() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%Y-%m-%d %H:%M:%S", &tm);
-  return b;
 }
 
 // "DD/MM/YYYY às HH:MM:SS" from Agora's form.
@@ -138,7 +129,7 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
   const Conta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
 
-  const std::string instante = Agora();
+  const std::string instante = plataforma::DataHoraIsoAgora();
   const std::string hash = plataforma::Md5Hex(*bytes);
   if (Minusculas(hashInformado) != Minusculas(hash))
     return {Recusa(instante, hashInformado,

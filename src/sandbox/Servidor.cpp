@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Relogio.h"
 #include "sandbox/Xml.h"
 
 namespace sandbox {
@@ -17,15 +18,6 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kTipoXml = "text/xml; charset=utf-8";
-
-std::string Agora() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%Y-%m-%d %H:%M:%S", &tm);
-  return b;
-}
 
 std::string Minusculas(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,8 +72,9 @@ struct Servidor::Impl {
   Impl(const Opcoes& o, const Servico& s) : opcoes(o), servico(s) {}
 
   void Registra(const httplib::Request& req, int status, const std::string& resumo) {
-    std::string linha = "[" + Agora() + "] " + req.remote_addr + " " + req.method + " " + req.path +
-                        (PedeDescricao(req) ? "?WSDL" : "") + " " + std::to_string(status) + " " + resumo;
+    std::string linha = "[" + plataforma::DataHoraIsoAgora() + "] " + req.remote_addr + " " + req.method +
+                        " " + req.path + (PedeDescricao(req) ? "?WSDL" : "") + " " + std::to_string(status) +
+                        " " + resumo;
     // Echoed values must not forge a second log line.
     for (char& c : linha)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';
