@@ -12,11 +12,12 @@ constexpr std::size_t kDescarga = 1 << 18;
 constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
 constexpr std::string_view kNamespace = "urn:sngpc-schema";
 
-// Bytes that cannot be copied as they are: markup, and the Windows-1252 range
-// whose characters are not Latin-1.
+// Bytes that cannot be copied as they are: markup, controls XML cannot carry,
+// and the Windows-1252 range whose characters are not Latin-1.
 constexpr std::array<bool, 256> kEspeciais = [] {
   std::array<bool, 256> t{};
   t['<'] = t['>'] = t['&'] = true;
+  for (int b = 0; b < 0x20; ++b) t[static_cast<std::size_t>(b)] = b != '\t';
   for (int b = 0x80; b < 0xA0; ++b) t[static_cast<std::size_t>(b)] = true;
   return t;
 }();
@@ -49,7 +50,7 @@ void TSaidaXml::Fecha(std::string_view e) {
   if (buffer_.size() >= kDescarga) Descarrega();
 }
 
-void TSaidaXml::Escapa(std::string_view t) {
+void TSaidaXml::Escapa(std::string_view t, std::string_view elemento) {
   std::size_t inicio = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const auto b = static_cast<unsigned char>(t[i]);
@@ -67,6 +68,8 @@ void TSaidaXml::Escapa(std::string_view t) {
         buffer_.append("&amp;");
         break;
       default:
+        // A control character fails the run, naming where it stands.
+        if (b < 0x20) leitor_.Valida(t, elemento);
         buffer_.append("&#").append(std::to_string(plataforma::CodigoCp1252(b))).append(1, ';');
     }
   }
@@ -79,17 +82,15 @@ void TSaidaXml::Escreve(const Campo& c) {
     const std::string_view ano = leitor_.Bruto(c.posicao, 4);
     const std::string_view mes = leitor_.Bruto(c.posicao + 4, 2);
     const std::string_view dia = leitor_.Bruto(c.posicao + 6, 2);
-    leitor_.Valida(leitor_.Bruto(c.posicao, 8), c.elemento);
-    Escapa(ano);
+    Escapa(ano, c.elemento);
     buffer_.append(1, '-');
-    Escapa(mes);
+    Escapa(mes, c.elemento);
     buffer_.append(1, '-');
-    Escapa(dia);
+    Escapa(dia, c.elemento);
   } else {
     const std::string_view v =
         c.regra == Regra::Bruto ? leitor_.Bruto(c.posicao, c.tamanho) : leitor_.Aparado(c.posicao, c.tamanho);
-    leitor_.Valida(v, c.elemento);
-    Escapa(v);
+    Escapa(v, c.elemento);
   }
   Fecha(c.elemento);
 }
@@ -100,7 +101,7 @@ void TSaidaXml::Escreve(std::span<const Campo> campos) {
 
 void TSaidaXml::Texto(std::string_view elemento, std::string_view valor) {
   Abre(elemento);
-  Escapa(valor);
+  Escapa(valor, elemento);
   Fecha(elemento);
 }
 

@@ -36,7 +36,8 @@ class TSaidaXml {
   void Descarrega();
 
  private:
-  void Escapa(std::string_view texto);
+  // Values from the current line; a control character in one fails the run.
+  void Escapa(std::string_view texto, std::string_view elemento);
 
   const TLeitor& leitor_;
   plataforma::ArquivoSaida& destino_;
