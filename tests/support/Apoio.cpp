@@ -151,4 +151,23 @@ std::string Conteudo(const std::string& xml, std::string_view elemento) {
   return xml.substr(inicio + abre.size(), fim - inicio - abre.size());
 }
 
+Linha Cabecalho(std::string_view tipo) {
+  return Linha(tipo)
+      .Em(3, "11222333000181")
+      .Em(17, "12345678909")
+      .Em(28, "20240301")
+      .Em(36, "20240331")
+      .Em(44, "demo@farmacia.example")
+      .Em(144, "demo123")
+      .Em(254, "1");
+}
+
+Corpo TraduzCorpo(const std::vector<std::string>& linhas, const std::string& cabecalho) {
+  std::string entrada = cabecalho + "\r\n";
+  for (const auto& l : linhas) entrada += l + "\r\n";
+  entrada += "99\r\n";
+  const std::string xml = TraduzTexto(entrada).xml;
+  return {Conteudo(xml, "medicamentos"), Conteudo(xml, "insumos")};
+}
+
 }  // namespace apoio

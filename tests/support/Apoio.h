@@ -96,4 +96,13 @@ std::string Elemento(std::string_view nome, std::string_view conteudo = {});
 // message has no such element.
 std::string Conteudo(const std::string& xml, std::string_view elemento);
 
+// A header line (01 or 31) of the demo pharmacy, environment "1".
+Linha Cabecalho(std::string_view tipo);
+
+// What the two containers hold after translating `cabecalho`, `linhas` and the end record.
+struct Corpo {
+  std::string medicamentos, insumos;
+};
+Corpo TraduzCorpo(const std::vector<std::string>& linhas, const std::string& cabecalho = Cabecalho("01"));
+
 }  // namespace apoio

@@ -16,16 +16,7 @@ std::string X(std::string_view nome, std::string_view conteudo = {}) {
   return apoio::Elemento(nome, conteudo);
 }
 
-Linha Cabecalho(std::string_view tipo) {
-  return Linha(tipo)
-      .Em(3, "11222333000181")
-      .Em(17, "12345678909")
-      .Em(28, "20240301")
-      .Em(36, "20240331")
-      .Em(44, "demo@farmacia.example")
-      .Em(144, "demo123")
-      .Em(254, "1");
-}
+using apoio::Cabecalho;
 
 Linha Medicamento(std::string_view lote, std::string_view quantidade) {
   return Linha("32").Em(3, "2").Em(4, "1005601230017").Em(17, lote).Em(37, quantidade).Em(43, "1");
@@ -114,12 +105,9 @@ TEST_F(Inventario, CadaLinhaUmEnvoltorio) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    std::string entrada = c.cabecalho + "\r\n";
-    for (const auto& l : c.linhas) entrada += l + "\r\n";
-    entrada += "99\r\n";
-    const std::string xml = apoio::TraduzTexto(entrada).xml;
-    EXPECT_EQ(apoio::Conteudo(xml, "medicamentos"), c.medicamentos);
-    EXPECT_EQ(apoio::Conteudo(xml, "insumos"), c.insumos);
+    const apoio::Corpo corpo = apoio::TraduzCorpo(c.linhas, c.cabecalho);
+    EXPECT_EQ(corpo.medicamentos, c.medicamentos);
+    EXPECT_EQ(corpo.insumos, c.insumos);
   }
 }
 

@@ -17,20 +17,10 @@ std::string X(std::string_view nome, std::string_view conteudo = {}) {
   return apoio::Elemento(nome, conteudo);
 }
 
-const std::string kCabecalho = Linha("01")
-                                   .Em(3, "11222333000181")
-                                   .Em(17, "12345678909")
-                                   .Em(28, "20240301")
-                                   .Em(36, "20240331")
-                                   .Em(44, "demo@farmacia.example")
-                                   .Em(144, "demo123")
-                                   .Em(254, "1");
+const std::string kCabecalho = apoio::Cabecalho("01");
 
 std::string Medicamentos(const std::vector<std::string>& linhas) {
-  std::string entrada = kCabecalho + "\r\n";
-  for (const auto& l : linhas) entrada += l + "\r\n";
-  entrada += "99\r\n";
-  return apoio::Conteudo(apoio::TraduzTexto(entrada).xml, "medicamentos");
+  return apoio::TraduzCorpo(linhas).medicamentos;
 }
 
 // --- Entry, 16 ---

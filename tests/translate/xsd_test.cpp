@@ -65,16 +65,7 @@ class Esquema : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-Linha Cabecalho(std::string_view tipo) {
-  return Linha(tipo)
-      .Em(3, "11222333000181")
-      .Em(17, "12345678909")
-      .Em(28, "20240301")
-      .Em(36, "20240331")
-      .Em(44, "demo@farmacia.example")
-      .Em(144, "demo123")
-      .Em(254, "1");
-}
+using apoio::Cabecalho;
 
 Linha NotaFiscal(std::string_view tipo, std::string_view numero, std::string_view operacao) {
   return Linha(tipo)
