@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace plataforma {
@@ -57,32 +59,25 @@ void AnexaTexto(const std::string& caminho, std::string_view bytes) {
                              MensagemSistema(escreveu ? errno : erro));
 }
 
-std::string LeArquivoInteiro(const std::string& caminho) {
-  std::FILE* f = Abre(caminho, "rb");
-  std::string dados;
+void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(Abre(caminho, "rb"), std::fclose);
   char bloco[kBloco];
   std::size_t n;
-  while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0) dados.append(bloco, n);
-  const bool erro = std::ferror(f) != 0;
-  std::fclose(f);
-  if (erro) throw std::runtime_error("Erro ao ler o arquivo \"" + caminho + "\".");
+  while ((n = std::fread(bloco, 1, sizeof bloco, f.get())) > 0) recebe({bloco, n});
+  if (std::ferror(f.get())) throw std::runtime_error("Erro ao ler o arquivo \"" + caminho + "\".");
+}
+
+std::string LeArquivoInteiro(const std::string& caminho) {
+  std::string dados;
+  LeEmBlocos(caminho, [&](std::string_view bloco) { dados.append(bloco); });
   return dados;
 }
 
 void CopiaArquivo(const std::string& de, const std::string& para) {
-  std::FILE* f = Abre(de, "rb");
-  try {
-    ArquivoSaida saida(para);
-    char bloco[kBloco];
-    std::size_t n;
-    while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0) saida.Escreve({bloco, n});
-    if (std::ferror(f)) throw std::runtime_error("Erro ao ler o arquivo \"" + de + "\".");
-    saida.Fecha();
-  } catch (...) {
-    std::fclose(f);
-    throw;
-  }
-  std::fclose(f);
+  // The copy is created only once the original could be opened.
+  std::optional<ArquivoSaida> saida;
+  LeEmBlocos(de, [&](std::string_view bloco) { (saida ? *saida : saida.emplace(para)).Escreve(bloco); });
+  (saida ? *saida : saida.emplace(para)).Fecha();
 }
 
 ArquivoSaida::ArquivoSaida(std::string caminho) : ArquivoSaida(Abre(caminho, "wb"), caminho) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ void SubstituiArquivo(const std::string& de, const std::string& para);
 
 void AnexaTexto(const std::string& caminho, std::string_view bytes);
 std::string LeArquivoInteiro(const std::string& caminho);
+// Hands the file's content to `recebe` block by block, in file order.
+void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe);
 void CopiaArquivo(const std::string& de, const std::string& para);
 
 // Buffered binary output; Fecha reports what a late write or close found.

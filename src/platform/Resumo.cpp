@@ -2,8 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 #include "platform/Arquivos.h"
@@ -42,15 +40,8 @@ std::string Md5Hex(std::string_view dados) {
 }
 
 std::string Md5HexArquivo(const std::string& caminho) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(caminho.c_str(), "rb"), std::fclose);
-  if (!f)
-    throw std::runtime_error("Não foi possível abrir o arquivo \"" + caminho + "\". " +
-                             MensagemSistema(errno));
   Contexto c;
-  char bloco[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(bloco, 1, sizeof bloco, f.get())) > 0) c.Acrescenta(bloco, n);
-  if (std::ferror(f.get())) throw std::runtime_error("Erro ao ler o arquivo \"" + caminho + "\".");
+  LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco.data(), bloco.size()); });
   return c.Hex();
 }
 
