@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/Aplicacao.h"
+#include "platform/Texto.h"
 #include "platform/Versao.h"
 
 namespace plataforma {
@@ -32,16 +33,6 @@ std::string_view Aparado(std::string_view s) {
   while (!s.empty() && Espaco(s.front())) s.remove_prefix(1);
   while (!s.empty() && Espaco(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool MesmoNome(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y && !(x >= 'A' && x <= 'Z' && x + 32 == y) && !(y >= 'A' && y <= 'Z' && y + 32 == x))
-      return false;
-  }
-  return true;
 }
 
 // "HTTP/1.1 404 Not Found" gives "Not Found".
@@ -94,7 +85,7 @@ struct ClienteHttp::Estado {
       e->resposta.textoStatus = FraseStatus(linha);
       e->resposta.tipoConteudo.clear();
     } else if (const auto doisPontos = linha.find(':'); doisPontos != std::string_view::npos) {
-      if (MesmoNome(Aparado(linha.substr(0, doisPontos)), "Content-Type"))
+      if (IgualSemCaixa(Aparado(linha.substr(0, doisPontos)), "Content-Type"))
         e->resposta.tipoConteudo = std::string(Aparado(linha.substr(doisPontos + 1)));
     }
     return tamanho * n;

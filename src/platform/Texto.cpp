@@ -20,6 +20,14 @@ char ByteCp1252(char32_t codigo) {
 
 }  // namespace
 
+bool IgualSemCaixa(std::string_view a, std::string_view b) {
+  const auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (minuscula(a[i]) != minuscula(b[i])) return false;
+  return true;
+}
+
 char32_t CodigoCp1252(unsigned char byte) {
   return (byte >= 0x80 && byte < 0xA0) ? kFaixa80[byte - 0x80] : byte;
 }

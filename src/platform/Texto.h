@@ -16,6 +16,9 @@ std::string Cp1252ParaUtf8(std::string_view texto);
 // A character Windows-1252 cannot hold becomes "?"; so does a malformed UTF-8 sequence.
 std::string Utf8ParaCp1252(std::string_view texto);
 
+// ASCII letters compared without regard to case, as protocols compare names.
+bool IgualSemCaixa(std::string_view a, std::string_view b);
+
 // Appends the UTF-8 form of one code point.
 void AcrescentaUtf8(std::string& destino, char32_t codigo);
 

@@ -5,6 +5,7 @@
 
 #include "platform/Relogio.h"
 #include "platform/Resumo.h"
+#include "platform/Texto.h"
 #include "sandbox/Cripto.h"
 #include "sandbox/Zip.h"
 
@@ -17,11 +18,6 @@ constexpr const char* kLoginRecusado = "Usuário ou senha inválidos.";
 constexpr std::size_t kTamanhoDescricao = 200;
 // Values echoed from a request are cut to this many bytes in answers and logs.
 constexpr std::size_t kEcoMaximo = 64;
-
-std::string Minusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Aparado(const std::string& s) {
   const auto inicio = s.find_first_not_of(" \t\r\n");
@@ -97,9 +93,9 @@ Servico::Servico(std::vector<Conta> contas, Deposito& deposito, const Schema* sc
     : contas_(std::move(contas)), deposito_(deposito), schema_(schema), limiteMensagem_(limiteMensagem) {}
 
 const Conta* Servico::Autentica(const std::string& email, const std::string& senha) const {
-  const std::string procurado = Minusculas(Aparado(email));
+  const std::string procurado = Aparado(email);
   for (const auto& c : contas_)
-    if (Minusculas(c.email) == procurado && IguaisSecreto(c.senha, senha)) return &c;
+    if (plataforma::IgualSemCaixa(c.email, procurado) && IguaisSecreto(c.senha, senha)) return &c;
   return nullptr;
 }
 
@@ -131,7 +127,7 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
 
   const std::string instante = plataforma::DataHoraIsoAgora();
   const std::string hash = plataforma::Md5Hex(*bytes);
-  if (Minusculas(hashInformado) != Minusculas(hash))
+  if (!plataforma::IgualSemCaixa(hashInformado, hash))
     return {Recusa(instante, hashInformado,
                    "o HashIdentificacao informado não confere com o MD5 do arquivo enviado (" + hash + ")"),
             "recusado: hash não confere"};
@@ -201,7 +197,7 @@ Resposta Servico::ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const {
   const auto r = deposito_.Busca(hash);
   // A message that could not be read has no CNPJ; its sender may still ask about it.
   const bool pertence =
-      r && (r->cnpj.empty() ? Minusculas(r->email) == Minusculas(conta->email) : r->cnpj == cnpj);
+      r && (r->cnpj.empty() ? plataforma::IgualSemCaixa(r->email, conta->email) : r->cnpj == cnpj);
   if (!pertence)
     return {"Nenhum arquivo foi encontrado com o Hash " + Eco(hash) + " para o CNPJ " + Eco(cnpj) + ".",
             "consulta: não encontrado"};

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Relogio.h"
+#include "platform/Texto.h"
 #include "sandbox/Xml.h"
 
 namespace sandbox {
@@ -19,14 +20,9 @@ namespace {
 
 constexpr const char* kTipoXml = "text/xml; charset=utf-8";
 
-std::string Minusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool PedeDescricao(const httplib::Request& req) {
   for (const auto& [chave, valor] : req.params)
-    if (Minusculas(chave) == "wsdl") return true;
+    if (plataforma::IgualSemCaixa(chave, "wsdl")) return true;
   return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Aplicacao.h"
 #include "platform/Http.h"
+#include "platform/Texto.h"
 #include "platform/Xml.h"
 #include "submit/Base64.h"
 
@@ -34,18 +35,11 @@ constexpr std::string_view kAberturaEnvelope =
 constexpr std::string_view kFechoEnvelope = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 
 using plataforma::ElementoXml;
+using plataforma::IgualSemCaixa;
 
 std::string EnderecoDoAmbiente(const char* variavel, const char* padrao) {
   std::string endereco = plataforma::VariavelAmbiente(variavel);
   return endereco.empty() ? padrao : endereco;
-}
-
-bool IgualSemCaixa(std::string_view a, std::string_view b) {
-  const auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (minuscula(a[i]) != minuscula(b[i])) return false;
-  return true;
 }
 
 bool Soap(const ElementoXml& e, std::string_view nomeLocal) {
