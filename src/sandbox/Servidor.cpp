@@ -19,6 +19,10 @@ namespace sandbox {
 namespace {
 
 constexpr const char* kTipoXml = "text/xml; charset=utf-8";
+// What is still read, and thrown away, of a body beyond the limit: a client
+// that is still sending would otherwise get a reset connection instead of the
+// fault that says why.
+constexpr std::size_t kDescarteMaximo = std::size_t{16} << 20;
 
 bool PedeDescricao(const httplib::Request& req) {
   for (const auto& [chave, valor] : req.params)
@@ -176,16 +180,18 @@ struct Servidor::Impl {
                        const httplib::ContentReader& leitor) {
     std::string corpo;
     bool excedeu = false;
+    std::size_t descartados = 0;
     const bool lido = leitor([&](const char* dados, std::size_t n) {
-      if (corpo.size() + n > opcoes.limiteCorpo) {
+      if (excedeu || corpo.size() + n > opcoes.limiteCorpo) {
         excedeu = true;
-        return false;
+        descartados += n;
+        return descartados <= kDescarteMaximo;
       }
       corpo.append(dados, n);
       return true;
     });
     if (excedeu || res.status == 413) {
-      // The rest of the body is never read, so the connection cannot serve another request.
+      // The body may not have been read to its end, so the connection cannot serve another request.
       res.set_header("Connection", "close");
       Fault(res, "Client",
             "Requisição grande demais: o corpo passa do limite de " + std::to_string(opcoes.limiteCorpo) +
@@ -230,7 +236,8 @@ Servidor::Servidor(const Opcoes& opcoes, const Servico& servico)
       s->AtendePost(req, res, req.body);
     });
   }
-  http.set_payload_max_length(opcoes.limiteCorpo);
+  // Larger bodies are refused by the handler, after reading what the client sends.
+  http.set_payload_max_length(opcoes.limiteCorpo + kDescarteMaximo);
   http.set_keep_alive_timeout(2);
   http.set_error_handler(
       httplib::Server::HandlerWithResponse([s](const httplib::Request& req, httplib::Response& res) {

@@ -56,6 +56,8 @@ int Aguarda(pid_t pid) {
 }  // namespace
 
 Sandbox::Sandbox(std::vector<std::string> argumentos) {
+  // A client writing to a connection the sandbox has closed must see an error, not die.
+  ::signal(SIGPIPE, SIG_IGN);
   std::string modelo = (std::filesystem::temp_directory_path() / "tramaldo-sandbox-XXXXXX").string();
   if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
   pasta_ = modelo;
