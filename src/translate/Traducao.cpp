@@ -84,7 +84,8 @@ constexpr Despacho kDespacho[] = {
 
 }  // namespace
 
-void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados) {
+void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados,
+            TObservador* observador) {
   dados = DadosTransmissao{};
   TLeitor leitor(arquivoEntrada);
   mensagem.AssociaLeitor(leitor);
@@ -97,7 +98,10 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
         regra = &d;
         break;
       }
-    if (regra) regra->trata(contexto);
+    if (regra)
+      regra->trata(contexto);
+    else if (observador)
+      observador->LinhaIgnorada(leitor.NumeroLinha(), leitor.Tipo());
     if (!regra || regra->consumo == Consumo::LinhaUnica) leitor.Avanca();
   }
   mensagem.Conclui();

@@ -5,11 +5,14 @@
 
 #include "translate/DadosTransmissao.h"
 #include "translate/Mensagem.h"
+#include "translate/Observador.h"
 
 namespace traducao {
 
 // Reads the whole file up to the end record "99", filling the document and the
 // transmission data, and finishes the document.
-void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados);
+// The observer, when given, hears of every line the loop skips.
+void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados,
+            TObservador* observador = nullptr);
 
 }  // namespace traducao

@@ -4,6 +4,7 @@
 #include "support/Apoio.h"
 #include "translate/Leitor.h"
 #include "translate/Mensagem.h"
+#include "translate/Traducao.h"
 
 namespace {
 
@@ -231,3 +232,19 @@ TEST_F(Moldura, ExemploDeConsulta) {
 }
 
 }  // namespace
+
+// The status file and the checker rely on hearing of every line the loop passes over.
+TEST_F(Moldura, ObservadorOuveCadaLinhaPulada) {
+  struct Ouvinte : traducao::TObservador {
+    std::vector<std::pair<long, std::string>> puladas;
+    void LinhaIgnorada(long linha, std::string_view tipo) override { puladas.emplace_back(linha, tipo); }
+  } ouvinte;
+  apoio::GravaArquivo("entrada.txt",
+                      apoio::Arquivo({Cabecalho("01"), "6 grupo digitado errado", "07fora do grupo", "", "04",
+                                      "05", "99", "xx depois do fim"}));
+  traducao::TMensagem mensagem("mensagem.tmp");
+  DadosTransmissao dados;
+  traducao::Traduz("entrada.txt", mensagem, dados, &ouvinte);
+  const std::vector<std::pair<long, std::string>> esperado = {{2, "6 "}, {3, "07"}, {4, ""}};
+  EXPECT_EQ(ouvinte.puladas, esperado);
+}
