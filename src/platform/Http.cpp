@@ -2,28 +2,12 @@
 
 #include <curl/curl.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <mutex>
 
-#include "platform/Aplicacao.h"
 #include "platform/Texto.h"
-#include "platform/Versao.h"
 
 namespace plataforma {
 namespace {
-
-constexpr long kTimeoutConexao = 60;
-constexpr long kTimeoutInatividade = 300;
-
-long Segundos(const char* variavel, long padrao) {
-  const std::string valor = VariavelAmbiente(variavel);
-  if (valor.empty()) return padrao;
-  char* fim = nullptr;
-  errno = 0;
-  const long n = std::strtol(valor.c_str(), &fim, 10);
-  return (errno != 0 || *fim != '\0' || n <= 0) ? padrao : n;
-}
 
 bool Espaco(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -54,6 +38,9 @@ void IniciaBiblioteca() {
 }  // namespace
 
 struct ClienteHttp::Estado {
+  explicit Estado(OpcoesHttp o) : opcoes(std::move(o)) {}
+
+  OpcoesHttp opcoes;
   CURL* curl = nullptr;
   RespostaHttp resposta;
   bool excedeu = false;
@@ -69,7 +56,7 @@ struct ClienteHttp::Estado {
   static std::size_t RecebeCorpo(char* p, std::size_t tamanho, std::size_t n, void* dados) {
     auto* e = static_cast<Estado*>(dados);
     const std::size_t total = tamanho * n;
-    if (total > kLimiteResposta - e->resposta.corpo.size()) {
+    if (total > e->opcoes.limiteResposta - e->resposta.corpo.size()) {
       e->excedeu = true;
       return 0;
     }
@@ -95,22 +82,20 @@ struct ClienteHttp::Estado {
     IniciaBiblioteca();
     curl = curl_easy_init();
     if (!curl) throw ErroTransporte("Não foi possível iniciar o cliente HTTP.");
-    static const std::string agente = "Tramaldo/" + VersaoArquivo(CaminhoExecutavel(nullptr));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Estado::RecebeCorpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Estado::RecebeCabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agente.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, opcoes.agenteUsuario.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // An address from the environment must not turn into a file or another protocol.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, Segundos("TRAMALDO_TIMEOUT_CONEXAO", kTimeoutConexao));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, opcoes.segundosConexao);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                     Segundos("TRAMALDO_TIMEOUT_INATIVIDADE", kTimeoutInatividade));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kLimiteResposta));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, opcoes.segundosInatividade);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opcoes.limiteResposta));
   }
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
@@ -145,7 +130,8 @@ struct ClienteHttp::Estado {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     if (codigo != CURLE_OK) {
       std::string texto = (excedeu || codigo == CURLE_FILESIZE_EXCEEDED)
-                              ? "A resposta do servidor excede o limite de 64 MiB."
+                              ? "A resposta do servidor excede o limite de " +
+                                    std::to_string(opcoes.limiteResposta >> 20) + " MiB."
                               : (erro[0] ? erro : curl_easy_strerror(codigo));
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
       Fecha();
@@ -158,7 +144,7 @@ struct ClienteHttp::Estado {
   }
 };
 
-ClienteHttp::ClienteHttp() : estado_(std::make_unique<Estado>()) {}
+ClienteHttp::ClienteHttp(OpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
 ClienteHttp::~ClienteHttp() = default;
 
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,

@@ -1,12 +1,10 @@
 // HTTP/1.1 client for the service calls (libcurl here; WinINet on Windows).
 //
 // The system's proxy settings apply (http_proxy, https_proxy, no_proxy). HTTPS
-// verifies certificates. Time-outs, in seconds, replaceable for tests and the
-// local stand-in through the environment:
-//   TRAMALDO_TIMEOUT_CONEXAO     connecting (default 60)
-//   TRAMALDO_TIMEOUT_INATIVIDADE no byte moving in either direction (default 300)
+// verifies certificates. Time-outs and limits come from the caller.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,14 +27,28 @@ class ErroTransporte : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+struct OpcoesHttp {
+  long segundosConexao = 60;                           // establishing the connection
+  long segundosInatividade = 300;                      // no byte moving in either direction
+  long segundosPrazoTotal = 0;                         // the whole exchange; 0: no limit
+  std::size_t limiteResposta = std::size_t{64} << 20;  // larger answers are refused, not held
+  std::string agenteUsuario;
+};
+
+// A request body produced block by block, its length known before sending.
+class CorpoPedido {
+ public:
+  virtual ~CorpoPedido() = default;
+  virtual std::uint64_t Tamanho() const = 0;
+  // Copies up to `capacidade` next bytes to `destino`; returns how many, 0 only at the end.
+  virtual std::size_t Le(char* destino, std::size_t capacidade) = 0;
+};
+
 // Keeps its connection open between requests; a transport failure closes it, so
 // the next request connects anew. One request at a time.
 class ClienteHttp {
  public:
-  // Answers larger than this are refused rather than held in memory.
-  static constexpr std::size_t kLimiteResposta = std::size_t{64} << 20;
-
-  ClienteHttp();
+  explicit ClienteHttp(OpcoesHttp opcoes = {});
   ~ClienteHttp();
   ClienteHttp(const ClienteHttp&) = delete;
   ClienteHttp& operator=(const ClienteHttp&) = delete;
@@ -45,6 +57,7 @@ class ClienteHttp {
   // added to the transport's own.
   RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                      std::string_view corpo);
+  RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, CorpoPedido& corpo);
   RespostaHttp Obtem(const std::string& url);
 
  private:

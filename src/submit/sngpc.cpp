@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Aplicacao.h"
 #include "platform/Http.h"
 #include "platform/Texto.h"
 #include "platform/Xml.h"
 #include "submit/Base64.h"
+#include "submit/Configuracao.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ using plataforma::ElementoXml;
 using plataforma::IgualSemCaixa;
 
 std::string EnderecoDoAmbiente(const char* variavel, const char* padrao) {
-  std::string endereco = plataforma::VariavelAmbiente(variavel);
+  std::string endereco = submissao::Configuracao(variavel);
   return endereco.empty() ? padrao : endereco;
 }
 
@@ -285,6 +285,6 @@ sngpcSoapRef CriaClienteSNGPC(bool usaDescricao, const std::string& endereco,
                               std::shared_ptr<plataforma::ClienteHttp> transporte) {
   std::string local = endereco;
   if (local.empty()) local = usaDescricao ? EnderecoHomologacao() + "?WSDL" : EnderecoHomologacao();
-  if (!transporte) transporte = std::make_shared<plataforma::ClienteHttp>();
+  if (!transporte) transporte = std::make_shared<plataforma::ClienteHttp>(submissao::OpcoesTransporte());
   return std::make_shared<TClienteSNGPC>(std::move(transporte), usaDescricao, std::move(local));
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/Http.h"
+#include "submit/Configuracao.h"
 #include "submit/sngpc.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
@@ -34,7 +35,7 @@ constexpr std::size_t kBloco = 1 << 16;
 // An answer one byte over the limit, announced with its length or sent in chunks.
 apoio::RespostaPreparada RespostaGrande(bool emPartes) {
   apoio::RespostaPreparada r;
-  const std::size_t total = plataforma::ClienteHttp::kLimiteResposta + 1;
+  const std::size_t total = plataforma::OpcoesHttp{}.limiteResposta + 1;
   r.monta = [emPartes, total](httplib::Response& res) {
     const std::string espacos(kBloco, ' ');
     if (emPartes)
@@ -160,3 +161,15 @@ TEST(Transporte, RespostaNaoLeEntidadesExternas) {
 }
 
 }  // namespace
+
+// Time-outs and the user agent are the program's choice, handed to the transport.
+TEST(Transporte, OpcoesVemDasConfiguracoes) {
+  ::setenv("TRAMALDO_TIMEOUT_CONEXAO", "7", 1);
+  ::setenv("TRAMALDO_TIMEOUT_INATIVIDADE", "nada", 1);
+  const plataforma::OpcoesHttp o = submissao::OpcoesTransporte();
+  ::unsetenv("TRAMALDO_TIMEOUT_CONEXAO");
+  ::unsetenv("TRAMALDO_TIMEOUT_INATIVIDADE");
+  EXPECT_EQ(o.segundosConexao, 7);
+  EXPECT_EQ(o.segundosInatividade, 300);
+  EXPECT_TRUE(o.agenteUsuario.starts_with("Tramaldo/")) << o.agenteUsuario;
+}
