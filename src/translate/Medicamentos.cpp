@@ -143,8 +143,9 @@ void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& s, const GrupoNotaFiscal&
   s.Abre(g.grupo);
   EscreveElemento(s, g.notaFiscal, kNotaFiscal);
   const std::string data = leitor.Valor(g.data);
+  const long linhaData = leitor.NumeroLinha();
   LeItens(leitor, g.tipoItem, [&] { EscreveElemento(s, g.item, g.campos); });
-  s.Texto(g.data.elemento, data);
+  s.Texto(g.data, linhaData, data);
   s.Fecha(g.grupo);
 }
 
@@ -168,8 +169,9 @@ void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& s, const GrupoVenda& g) {
     EscreveElemento(s, g.paciente, kPaciente);
 
   const std::string data = leitor.Valor(g.data);
+  const long linhaData = leitor.NumeroLinha();
   LeItens(leitor, g.tipoItem, [&] { g.item(s); });
-  s.Texto(g.data.elemento, data);
+  s.Texto(g.data, linhaData, data);
   s.Fecha(g.grupo);
 }
 

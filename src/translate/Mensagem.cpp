@@ -24,8 +24,8 @@ constexpr std::array<bool, 256> kEspeciais = [] {
 
 }  // namespace
 
-TSaidaXml::TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino)
-    : leitor_(leitor), destino_(destino) {
+TSaidaXml::TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador)
+    : leitor_(leitor), destino_(destino), observador_(observador) {
   buffer_.reserve(kDescarga + 4096);
 }
 
@@ -77,6 +77,7 @@ void TSaidaXml::Escapa(std::string_view t, std::string_view elemento) {
 }
 
 void TSaidaXml::Escreve(const Campo& c) {
+  if (observador_) observador_->ElementoDeCampo(leitor_.NumeroLinha(), c);
   Abre(c.elemento);
   if (c.regra == Regra::Data) {
     const std::string_view ano = leitor_.Bruto(c.posicao, 4);
@@ -99,10 +100,11 @@ void TSaidaXml::Escreve(std::span<const Campo> campos) {
   for (const Campo& c : campos) Escreve(c);
 }
 
-void TSaidaXml::Texto(std::string_view elemento, std::string_view valor) {
-  Abre(elemento);
-  Escapa(valor, elemento);
-  Fecha(elemento);
+void TSaidaXml::Texto(const Campo& campo, long linha, std::string_view valor) {
+  if (observador_) observador_->ElementoDeCampo(linha, campo);
+  Abre(campo.elemento);
+  Escapa(valor, campo.elemento);
+  Fecha(campo.elemento);
 }
 
 TMensagem::TMensagem(std::string caminhoTemporario) : caminhoTemporario_(std::move(caminhoTemporario)) {
@@ -114,9 +116,10 @@ TMensagem::~TMensagem() {
   if (!salva_) Descarta();
 }
 
-void TMensagem::AssociaLeitor(const TLeitor& leitor) {
+void TMensagem::AssociaLeitor(const TLeitor& leitor, TObservador* observador) {
   leitor_ = &leitor;
-  principal_ = std::make_unique<TSaidaXml>(leitor, *arquivo_);
+  observador_ = observador;
+  principal_ = std::make_unique<TSaidaXml>(leitor, *arquivo_, observador);
 }
 
 void TMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho) {
@@ -154,7 +157,7 @@ TSaidaXml& TMensagem::Insumos() {
   ExigeRaiz();
   if (!insumos_) {
     arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
-    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *arquivoInsumos_);
+    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *arquivoInsumos_, observador_);
   }
   return *insumos_;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/Arquivos.h"
 #include "translate/Leitor.h"
+#include "translate/Observador.h"
 
 namespace traducao {
 
@@ -19,7 +20,7 @@ namespace traducao {
 // line and are written in ISO-8859-1, escaped as XML requires.
 class TSaidaXml {
  public:
-  TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino);
+  TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador = nullptr);
   TSaidaXml(const TSaidaXml&) = delete;
   TSaidaXml& operator=(const TSaidaXml&) = delete;
   ~TSaidaXml();
@@ -29,8 +30,9 @@ class TSaidaXml {
   // One element holding the field's value, taken from the current line.
   void Escreve(const Campo& campo);
   void Escreve(std::span<const Campo> campos);
-  // One element holding a value taken earlier with TLeitor::Valor.
-  void Texto(std::string_view elemento, std::string_view valor);
+  // One element holding a value taken earlier with TLeitor::Valor from the
+  // field `campo` of input line `linha`.
+  void Texto(const Campo& campo, long linha, std::string_view valor);
 
   void Marcacao(std::string_view xml);
   void Descarrega();
@@ -41,6 +43,7 @@ class TSaidaXml {
 
   const TLeitor& leitor_;
   plataforma::ArquivoSaida& destino_;
+  TObservador* observador_;
   std::string buffer_;
 };
 
@@ -52,8 +55,9 @@ class TMensagem {
   TMensagem& operator=(const TMensagem&) = delete;
   ~TMensagem();
 
-  // The translation reads through this reader from now on.
-  void AssociaLeitor(const TLeitor& leitor);
+  // The translation reads through this reader from now on; the observer, if
+  // any, hears where each element's value came from.
+  void AssociaLeitor(const TLeitor& leitor, TObservador* observador = nullptr);
 
   // Appends the root with `cabecalho` filled from the header line, then
   // `corpo` with its two containers. A document holds a single root.
@@ -80,6 +84,7 @@ class TMensagem {
   std::unique_ptr<TSaidaXml> principal_;
   std::unique_ptr<TSaidaXml> insumos_;
   const TLeitor* leitor_ = nullptr;
+  TObservador* observador_ = nullptr;
   std::string raiz_;
   bool concluida_ = false;
   bool salva_ = false;

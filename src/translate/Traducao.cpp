@@ -88,7 +88,7 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
             TObservador* observador) {
   dados = DadosTransmissao{};
   TLeitor leitor(arquivoEntrada);
-  mensagem.AssociaLeitor(leitor);
+  mensagem.AssociaLeitor(leitor, observador);
   TContexto contexto{leitor, mensagem, dados};
   leitor.Avanca();
   while (leitor.Tipo() != "99") {

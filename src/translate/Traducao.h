@@ -11,7 +11,8 @@ namespace traducao {
 
 // Reads the whole file up to the end record "99", filling the document and the
 // transmission data, and finishes the document.
-// The observer, when given, hears of every line the loop skips.
+// The observer, when given, hears of every line the loop skips and of the
+// field behind every element.
 void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados,
             TObservador* observador = nullptr);
 

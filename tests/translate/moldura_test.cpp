@@ -180,8 +180,8 @@ TEST_F(Moldura, ContainersIntercalados) {
   EXPECT_THROW(mensagem.Insumos(), std::runtime_error);
   mensagem.CriaRaiz("mensagemSNGPC", {});
   for (int i = 0; i < 3; ++i) {
-    mensagem.Medicamentos().Texto("m", std::to_string(i));
-    mensagem.Insumos().Texto("i", std::to_string(i));
+    mensagem.Medicamentos().Texto({"m", 1, 1}, 1, std::to_string(i));
+    mensagem.Insumos().Texto({"i", 1, 1}, 1, std::to_string(i));
   }
   mensagem.Conclui();
   mensagem.Salva("m.xml");
@@ -247,4 +247,25 @@ TEST_F(Moldura, ObservadorOuveCadaLinhaPulada) {
   traducao::Traduz("entrada.txt", mensagem, dados, &ouvinte);
   const std::vector<std::pair<long, std::string>> esperado = {{2, "6 "}, {3, "07"}, {4, ""}};
   EXPECT_EQ(ouvinte.puladas, esperado);
+}
+
+// A group's date is written after its items but comes from the group's own line.
+TEST_F(Moldura, ObservadorOuveDeQueLinhaVemCadaElemento) {
+  struct Ouvinte : traducao::TObservador {
+    std::vector<std::pair<long, std::string>> elementos;
+    void ElementoDeCampo(long linha, const traducao::Campo& c) override {
+      elementos.emplace_back(linha, c.elemento);
+    }
+  } ouvinte;
+  apoio::GravaArquivo("entrada.txt",
+                      apoio::Arquivo({Cabecalho("01"), Linha("02").Em(3, "123").Em(49, "20240105"),
+                                      Linha("03").Em(3, "1234567890123"), "99"}));
+  traducao::TMensagem mensagem("mensagem.tmp");
+  DadosTransmissao dados;
+  traducao::Traduz("entrada.txt", mensagem, dados, &ouvinte);
+  ASSERT_EQ(ouvinte.elementos.size(), 4u + 5u + 5u + 1u);
+  EXPECT_EQ(ouvinte.elementos.front(), std::make_pair(1L, std::string("cnpjEmissor")));
+  EXPECT_EQ(ouvinte.elementos[4], std::make_pair(2L, std::string("numeroNotaFiscal")));
+  EXPECT_EQ(ouvinte.elementos[10], std::make_pair(3L, std::string("registroMSMedicamento")));
+  EXPECT_EQ(ouvinte.elementos.back(), std::make_pair(2L, std::string("dataRecebimentoMedicamento")));
 }
