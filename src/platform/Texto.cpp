@@ -28,6 +28,15 @@ bool IgualSemCaixa(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::size_t PosicaoUtf8Latino(std::string_view linha) {
+  for (std::size_t i = 0; i + 1 < linha.size(); ++i) {
+    const auto lider = static_cast<unsigned char>(linha[i]);
+    const auto seguinte = static_cast<unsigned char>(linha[i + 1]);
+    if ((lider == 0xC2 || lider == 0xC3) && seguinte >= 0x80 && seguinte <= 0xBF) return i;
+  }
+  return std::string_view::npos;
+}
+
 char32_t CodigoCp1252(unsigned char byte) {
   return (byte >= 0x80 && byte < 0xA0) ? kFaixa80[byte - 0x80] : byte;
 }

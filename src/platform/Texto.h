@@ -19,6 +19,14 @@ std::string Utf8ParaCp1252(std::string_view texto);
 // ASCII letters compared without regard to case, as protocols compare names.
 bool IgualSemCaixa(std::string_view a, std::string_view b);
 
+// Where a Windows-1252 file shows it was saved as UTF-8: the byte-order mark,
+// and a lead byte C2 or C3 followed by a continuation byte (80 to BF), which is
+// how UTF-8 writes Latin letters with accents and Portuguese text in
+// Windows-1252 never holds ("Ã" or "Â" followed by a symbol).
+constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
+// Index of the first such pair in `linha`; npos when there is none.
+std::size_t PosicaoUtf8Latino(std::string_view linha);
+
 // Appends the UTF-8 form of one code point.
 void AcrescentaUtf8(std::string& destino, char32_t codigo);
 

@@ -41,3 +41,19 @@ TEST(Texto, CaractereForaDoCp1252ViraInterrogacao) {
 }
 
 }  // namespace
+
+TEST(Texto, Utf8EmArquivoWindows1252) {
+  const struct {
+    std::string_view linha;
+    std::size_t posicao;
+  } casos[] = {
+      {"Jos\xC3\xA9", 3},                                   // "José" saved as UTF-8
+      {"Jos\xE9 Concei\xE7\xE3o", std::string_view::npos},  // the same in Windows-1252
+      {"\xC2\xBA andar", 0},                                // "º"
+      {"A\xC3", std::string_view::npos},                    // a lone "Ã" at the end
+      {"\xC3O", std::string_view::npos},                    // "ÃO": the next byte is ASCII
+      {"\xC4\xA9", std::string_view::npos},                 // not a Latin-1 lead byte
+      {"", std::string_view::npos},
+  };
+  for (const auto& c : casos) EXPECT_EQ(plataforma::PosicaoUtf8Latino(c.linha), c.posicao) << c.linha;
+}
