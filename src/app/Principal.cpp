@@ -68,8 +68,8 @@ int TFrmPrincipal::FormCreate() {
   // Only an exact first argument: any other is an input file's name.
   if (Argumento(0) == "--help" || Argumento(0) == "--version") {
     const std::string texto = Argumento(0) == "--help" ? kAjuda : "tramaldo " + versao_ + "\n";
-    std::fputs(texto.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // An answer that could not be written (a closed or full output) is no success.
+    return std::fputs(texto.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (Argumento(0).empty()) {
     aplicacao.MostraMensagem(kUso);

@@ -165,7 +165,8 @@ bool Contem(const std::vector<Elemento>& v, const Elemento& e) {
 }
 
 std::string Codigo(std::string_view s) {
-  return "`" + std::string(s) + "`";
+  std::string c = "`";
+  return c.append(s).append("`");
 }
 
 std::string Lista(const std::vector<std::string>& itens) {
