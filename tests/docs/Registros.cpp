@@ -229,9 +229,9 @@ void EscreveRegistro(std::ostringstream& md, const Registro& r) {
     for (const auto& n : notas[i]) nota += (nota.empty() ? "" : "; ") + n;
     tabela.push_back({cheia[i], nota});
   }
-  for (const auto& [e, nota] : extras)
-    if (std::none_of(tabela.begin(), tabela.end(), [&](const Linha& l) { return l.e == e; }))
-      tabela.push_back({e, nota});
+  for (const auto& extra : extras)
+    if (std::none_of(tabela.begin(), tabela.end(), [&](const Linha& l) { return l.e == extra.first; }))
+      tabela.push_back({extra.first, extra.second});
   std::stable_sort(tabela.begin(), tabela.end(), [](const Linha& a, const Linha& b) { return a.e < b.e; });
 
   md << "## " << r.tipo << ": " << r.titulo << "\n\n" << r.descricao << "\n\n";
