@@ -1,5 +1,6 @@
 #include "app/Principal.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "platform/Aplicacao.h"
@@ -16,6 +17,21 @@ namespace {
 constexpr const char* kUso =
     "É necessário passar um arquivo como parametro. Ex: Tramaldo.exe ENVIO.TXT. Em caso de "
     "dúvidas, veja no manual as instruções para a criação deste arquivo!";
+constexpr const char* kAjuda =
+    "Uso: tramaldo ENTRADA [RETORNO]\n"
+    "     tramaldo --help | --version\n"
+    "\n"
+    "Traduz o arquivo ENTRADA (registros de largura fixa do SNGPC) na mensagem XML\n"
+    "da ANVISA, salva-a em envio.xml, compacta-a em envio.zip e a envia ao web\n"
+    "service do SNGPC, ou consulta um arquivo já enviado (registro 41). A resposta\n"
+    "do serviço, ou a falha que interrompeu a execução, é anexada ao arquivo\n"
+    "RETORNO (retorno.txt no diretório de trabalho, quando omitido).\n"
+    "\n"
+    "O status de saída é 0 sempre que o arquivo de retorno foi gravado: leia-o.\n"
+    "\n"
+    "Variáveis de ambiente: TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO,\n"
+    "TRAMALDO_TIMEOUT_CONEXAO, TRAMALDO_TIMEOUT_INATIVIDADE.\n"
+    "Manual: man tramaldo\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";
 constexpr const char* kMensagemTemporaria = "envio.xml.tmp";
@@ -49,6 +65,12 @@ int TFrmPrincipal::FormCreate() {
   auto& aplicacao = plataforma::Aplicacao::Instancia();
   aplicacao.DefineTitulo("Tramaldo");
   versao_ = VersaoExecutavel(caminhoExecutavel_);
+  // Only an exact first argument: any other is an input file's name.
+  if (Argumento(0) == "--help" || Argumento(0) == "--version") {
+    const std::string texto = Argumento(0) == "--help" ? kAjuda : "tramaldo " + versao_ + "\n";
+    // An answer that could not be written (a closed or full output) is no success.
+    return std::fputs(texto.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (Argumento(0).empty()) {
     aplicacao.MostraMensagem(kUso);
     return 0;

@@ -4,13 +4,12 @@
 
 #include <climits>
 
-#define TRAMALDO_TEXTO(x) #x
-#define TRAMALDO_VERSAO(a, b, c) TRAMALDO_TEXTO(a) "." TRAMALDO_TEXTO(b) "." TRAMALDO_TEXTO(c)
+#include "VersaoProjeto.h"
 
 namespace plataforma {
 
 std::string VersaoArquivo(const std::string&) {
-  return TRAMALDO_VERSAO(TRAMALDO_VERSAO_MAIOR, TRAMALDO_VERSAO_MENOR, TRAMALDO_VERSAO_REVISAO);
+  return TRAMALDO_VERSAO_TEXTO;
 }
 
 std::string CaminhoExecutavel(const char* argv0) {

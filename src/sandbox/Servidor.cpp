@@ -72,9 +72,12 @@ struct Servidor::Impl {
   Impl(const Opcoes& o, const Servico& s) : opcoes(o), servico(s) {}
 
   void Registra(const httplib::Request& req, int status, const std::string& resumo) {
-    std::string linha = "[" + plataforma::DataHoraIsoAgora() + "] " + req.remote_addr + " " + req.method +
-                        " " + req.path + (PedeDescricao(req) ? "?WSDL" : "") + " " + std::to_string(status) +
-                        " " + resumo;
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
+    // `"[" + std::string(...)`.
+    std::string linha = "[";
+    linha.append(plataforma::DataHoraIsoAgora()).append("] ").append(req.remote_addr).append(" ");
+    linha.append(req.method).append(" ").append(req.path).append(PedeDescricao(req) ? "?WSDL" : "");
+    linha.append(" ").append(std::to_string(status)).append(" ").append(resumo);
     // Echoed values must not forge a second log line.
     for (char& c : linha)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';

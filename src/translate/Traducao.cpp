@@ -10,16 +10,29 @@
 namespace traducao {
 namespace {
 
-std::string Texto(const TLeitor& l, int posicao, int tamanho) {
-  return plataforma::Cp1252ParaUtf8(l.Aparado(posicao, tamanho));
-}
-
 // Credentials and environment, at the same places in both headers.
-void GuardaAcesso(TContexto& c) {
-  c.dados.CNPJ = Texto(c.leitor, 3, 14);
-  c.dados.Email = Texto(c.leitor, 44, 100);
-  c.dados.Senha = Texto(c.leitor, 144, 50);
-  c.dados.Ambiente = Texto(c.leitor, 254, 1);
+constexpr CampoDeAcesso kAcessoCabecalho[] = {
+    {{"CNPJ", 3, 14}, &DadosTransmissao::CNPJ},
+    {{"Email", 44, 100}, &DadosTransmissao::Email},
+    {{"Senha", 144, 50}, &DadosTransmissao::Senha},
+    {{"Ambiente", 254, 1}, &DadosTransmissao::Ambiente},
+};
+
+constexpr CampoDeAcesso kAcessoConsulta[] = {
+    {{"CNPJ", 3, 14}, &DadosTransmissao::CNPJ},
+    {{"Email", 17, 100}, &DadosTransmissao::Email},
+    {{"Senha", 117, 50}, &DadosTransmissao::Senha},
+    {{"HashConsulta", 167, 32}, &DadosTransmissao::HashConsulta},
+    {{"Ambiente", 259, 1}, &DadosTransmissao::Ambiente},
+};
+
+void GuardaAcesso(TContexto& c, std::span<const CampoDeAcesso> campos) {
+  for (const CampoDeAcesso& a : campos) {
+    const Campo& f = a.campo;
+    const std::string_view v = f.regra == Regra::Bruto ? c.leitor.Bruto(f.posicao, f.tamanho)
+                                                       : c.leitor.Aparado(f.posicao, f.tamanho);
+    c.dados.*a.destino = plataforma::Cp1252ParaUtf8(v);
+  }
 }
 
 constexpr Campo kCabecalhoMovimento[] = {
@@ -36,21 +49,17 @@ constexpr Campo kCabecalhoInventario[] = {
 };
 
 void CabecalhoMovimento(TContexto& c) {
-  GuardaAcesso(c);
+  GuardaAcesso(c, kAcessoCabecalho);
   c.mensagem.CriaRaiz("mensagemSNGPC", kCabecalhoMovimento);
 }
 
 void CabecalhoInventario(TContexto& c) {
-  GuardaAcesso(c);
+  GuardaAcesso(c, kAcessoCabecalho);
   c.mensagem.CriaRaiz("mensagemSNGPCInventario", kCabecalhoInventario);
 }
 
 void Consulta(TContexto& c) {
-  c.dados.CNPJ = Texto(c.leitor, 3, 14);
-  c.dados.Email = Texto(c.leitor, 17, 100);
-  c.dados.Senha = Texto(c.leitor, 117, 50);
-  c.dados.HashConsulta = Texto(c.leitor, 167, 32);
-  c.dados.Ambiente = Texto(c.leitor, 259, 1);
+  GuardaAcesso(c, kAcessoConsulta);
   c.dados.Consulta = true;
 }
 
@@ -83,6 +92,12 @@ constexpr Despacho kDespacho[] = {
 };
 
 }  // namespace
+
+std::span<const CampoDeAcesso> CamposDeAcesso(std::string_view tipo) {
+  if (tipo == "01" || tipo == "31") return kAcessoCabecalho;
+  if (tipo == "41") return kAcessoConsulta;
+  return {};
+}
 
 void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados,
             TObservador* observador) {

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "VersaoProjeto.h"
 #include "support/Apoio.h"
 
 namespace {
@@ -50,6 +51,44 @@ TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
     EXPECT_EQ(r.erros, kUso + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
   }
+}
+
+TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
+  struct Caso {
+    std::string argumento;
+    std::string inicio;  // what standard output starts with
+  };
+  for (const Caso& c : {Caso{"--version", "tramaldo " TRAMALDO_VERSAO_TEXTO "\n"},
+                        Caso{"--help", "Uso: tramaldo ENTRADA [RETORNO]\n"}}) {
+    SCOPED_TRACE(c.argumento);
+    // Whatever follows does not matter.
+    for (const auto& argumentos :
+         {std::vector<std::string>{c.argumento}, std::vector<std::string>{c.argumento, "RETORNO.TXT"}}) {
+      const auto r = Tramaldo(argumentos);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.saida.rfind(c.inicio, 0), 0u) << r.saida;
+      EXPECT_EQ(r.erros, "");
+      EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
+    }
+  }
+  EXPECT_EQ(Tramaldo({"--version"}).saida, "tramaldo " TRAMALDO_VERSAO_TEXTO "\n");
+}
+
+// Only the exact first argument is an option; anything else names the input file.
+TEST_F(Execucao, QuaseOpcaoEhNomeDeArquivo) {
+  for (const std::string nome : {"--versao", "--HELP", "-h", "--version ", "-v"}) {
+    SCOPED_TRACE(nome);
+    const auto r = Tramaldo({nome});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.saida, "");
+    const auto textos = Textos("retorno.txt");
+    ASSERT_EQ(textos.size(), 3u);
+    EXPECT_NE(textos[1].find("\"" + nome + "\""), std::string::npos) << textos[1];
+    std::filesystem::remove("retorno.txt");
+  }
+  // As the second argument, it names the result file.
+  EXPECT_EQ(Tramaldo({"nao-existe.txt", "--version"}).saida, "");
+  EXPECT_EQ(Textos("--version").size(), 3u);
 }
 
 TEST_F(Execucao, ArquivoDeEntradaInexistente) {

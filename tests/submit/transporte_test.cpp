@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 
+#include "VersaoProjeto.h"
 #include "platform/Http.h"
 #include "submit/Configuracao.h"
 #include "submit/sngpc.h"
@@ -171,5 +172,6 @@ TEST(Transporte, OpcoesVemDasConfiguracoes) {
   ::unsetenv("TRAMALDO_TIMEOUT_INATIVIDADE");
   EXPECT_EQ(o.segundosConexao, 7);
   EXPECT_EQ(o.segundosInatividade, 300);
-  EXPECT_TRUE(o.agenteUsuario.starts_with("Tramaldo/")) << o.agenteUsuario;
+  // The same number as `tramaldo --version`.
+  EXPECT_EQ(o.agenteUsuario, "Tramaldo/" TRAMALDO_VERSAO_TEXTO);
 }

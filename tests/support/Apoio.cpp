@@ -142,8 +142,10 @@ std::string Elemento(std::string_view nome, std::string_view conteudo) {
 }
 
 std::string Conteudo(const std::string& xml, std::string_view elemento) {
-  const std::string abre = "<" + std::string(elemento) + ">";
-  const std::string fecha = "</" + std::string(elemento) + ">";
+  // Appended, not `"<" + std::string(...)`: GCC 12 at -O3 warns falsely (-Wrestrict) on that.
+  std::string abre = "<", fecha = "</";
+  abre.append(elemento).append(">");
+  fecha.append(elemento).append(">");
   const auto inicio = xml.find(abre);
   if (inicio == std::string::npos) return {};
   const auto fim = xml.find(fecha, inicio);
