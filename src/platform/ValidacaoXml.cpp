@@ -142,8 +142,11 @@ bool EsquemaXml::Valida(const std::string& caminhoXml, ReceptorValidacao& recept
   estado.parser = parser.get();
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   xmlSchemaSetValidStructuredErrors(validador.get(), ErroDoValidador, &estado);
-  xmlSchemaSAXPlugPtr plugue = xmlSchemaSAXPlug(validador.get(), &parser->sax, &parser->userData);
-  if (plugue == nullptr) throw std::bad_alloc();
+  // Unplugged before the parser is freed, on every way out: the parser frees
+  // whatever handler it holds.
+  std::unique_ptr<xmlSchemaSAXPlugStruct, decltype(&xmlSchemaSAXUnplug)> plugue(
+      xmlSchemaSAXPlug(validador.get(), &parser->sax, &parser->userData), xmlSchemaSAXUnplug);
+  if (!plugue) throw std::bad_alloc();
 
   bool parado = false;
   LeEmBlocos(caminhoXml, [&](std::string_view bloco) {
@@ -154,7 +157,7 @@ bool EsquemaXml::Valida(const std::string& caminhoXml, ReceptorValidacao& recept
     }
   });
   if (!parado) xmlParseChunk(parser.get(), nullptr, 0, 1);
-  xmlSchemaSAXUnplug(plugue);
+  plugue.reset();
 
   if (estado.dtd) {
     receptor.Erro(0, {}, "o documento contém uma DTD (DOCTYPE), que não é aceita");
