@@ -2,6 +2,7 @@
 // leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/Apoio.h"
@@ -21,13 +22,6 @@ std::vector<std::string> Linhas(const std::string& texto) {
   return v;
 }
 
-long TemporariosDoVerificador() {
-  long n = 0;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    n += e.path().filename().string().rfind("tramaldo-verifica-", 0) == 0;
-  return n;
-}
-
 std::string ComCnpjErrado() {
   auto v = Movimentacao();
   v[1] = apoio::Linha("").Em(1, v[1]).Em(21, "60665981000119");
@@ -37,8 +31,10 @@ std::string ComCnpjErrado() {
 TEST(Programa, ArquivoValidoSaiZeroEnaoDeixaArquivos) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("ENTRADA.TXT", Junta(Movimentacao()));
-  const long antes = TemporariosDoVerificador();
-  const auto r = apoio::Executa(VERIFICA_BIN, {"ENTRADA.TXT"}, {"TRAMALDO_XSD="});
+  // Its own temporary folder, to see that the message written there is gone.
+  fs::create_directory("tmp");
+  const auto r = apoio::Executa(VERIFICA_BIN, {"ENTRADA.TXT"},
+                                {"TRAMALDO_XSD=", "TMPDIR=" + (dir.Caminho() / "tmp").string()});
   EXPECT_EQ(r.status, 0) << r.saida << r.erros;
   EXPECT_EQ(
       r.saida,
@@ -46,8 +42,9 @@ TEST(Programa, ArquivoValidoSaiZeroEnaoDeixaArquivos) {
   std::vector<std::string> arquivos;
   for (const auto& e : fs::directory_iterator(dir.Caminho()))
     arquivos.push_back(e.path().filename().string());
-  EXPECT_EQ(arquivos, std::vector<std::string>{"ENTRADA.TXT"});
-  EXPECT_EQ(TemporariosDoVerificador(), antes);
+  std::sort(arquivos.begin(), arquivos.end());
+  EXPECT_EQ(arquivos, (std::vector<std::string>{"ENTRADA.TXT", "tmp"}));
+  EXPECT_TRUE(fs::is_empty("tmp"));
 }
 
 TEST(Programa, ErrosSaemUmComLinhaEColunas) {
