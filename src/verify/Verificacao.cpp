@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -220,17 +221,21 @@ class Mapa {
   const Campo* CampoDe(const Entrada& e) const { return campos_[e.campo]; }
 
  private:
-  static std::uint32_t Indice(std::vector<std::string_view>& lista,
+  // The names are kept as copies: a deque never moves what it holds, so the
+  // index may point into it.
+  static std::uint32_t Indice(std::deque<std::string>& lista,
                               std::unordered_map<std::string_view, std::uint32_t>& indice,
                               std::string_view nome) {
-    const auto [it, novo] = indice.try_emplace(nome, static_cast<std::uint32_t>(lista.size()));
-    if (novo) lista.push_back(nome);
-    return it->second;
+    if (const auto it = indice.find(nome); it != indice.end()) return it->second;
+    const auto n = static_cast<std::uint32_t>(lista.size());
+    lista.emplace_back(nome);
+    indice.emplace(lista.back(), n);
+    return n;
   }
 
   std::FILE* partes_[2];
   int lendo_ = 0;
-  std::vector<std::string_view> nomes_;
+  std::deque<std::string> nomes_;
   std::unordered_map<std::string_view, std::uint32_t> indiceNomes_;
   std::vector<const Campo*> campos_;
   std::unordered_map<const Campo*, std::uint32_t> indiceCampos_;
