@@ -32,6 +32,8 @@ class ReceptorValidacao {
 
 class EsquemaXml {
  public:
+  // Throws ErroEsquema. The include guard is process-wide while the schema
+  // compiles: compile one schema at a time.
   explicit EsquemaXml(const std::string& caminho);
   ~EsquemaXml();
   EsquemaXml(const EsquemaXml&) = delete;
