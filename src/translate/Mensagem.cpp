@@ -22,10 +22,23 @@ constexpr std::array<bool, 256> kEspeciais = [] {
   return t;
 }();
 
+void Observa(TObservador& o, Parte parte, const TLeitor& leitor, const Campo& c) {
+  const long linha = leitor.NumeroLinha();
+  o.ElementoDeCampo(linha, c);
+  if (c.regra == Regra::Data) {
+    o.Elemento(parte, linha, c.elemento, &c, CampoData(leitor.Linha(), c.posicao));
+  } else {
+    o.Elemento(
+        parte, linha, c.elemento, &c,
+        c.regra == Regra::Bruto ? leitor.Bruto(c.posicao, c.tamanho) : leitor.Aparado(c.posicao, c.tamanho));
+  }
+}
+
 }  // namespace
 
-TSaidaXml::TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador)
-    : leitor_(leitor), destino_(destino), observador_(observador) {
+TSaidaXml::TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador,
+                     Parte parte)
+    : leitor_(leitor), destino_(destino), observador_(observador), parte_(parte) {
   buffer_.reserve(kDescarga + 4096);
 }
 
@@ -41,8 +54,17 @@ void TSaidaXml::Marcacao(std::string_view xml) {
   if (buffer_.size() >= kDescarga) Descarrega();
 }
 
-void TSaidaXml::Abre(std::string_view e) {
+void TSaidaXml::Anuncia(std::string_view e, long linha) {
+  if (observador_) observador_->Elemento(parte_, linha, e, nullptr, {});
+}
+
+void TSaidaXml::Marca(std::string_view e) {
   buffer_.append(1, '<').append(e).append(1, '>');
+}
+
+void TSaidaXml::Abre(std::string_view e) {
+  if (observador_) observador_->Elemento(parte_, leitor_.NumeroLinha(), e, nullptr, {});
+  Marca(e);
 }
 
 void TSaidaXml::Fecha(std::string_view e) {
@@ -77,8 +99,8 @@ void TSaidaXml::Escapa(std::string_view t, std::string_view elemento) {
 }
 
 void TSaidaXml::Escreve(const Campo& c) {
-  if (observador_) observador_->ElementoDeCampo(leitor_.NumeroLinha(), c);
-  Abre(c.elemento);
+  if (observador_) Observa(*observador_, parte_, leitor_, c);
+  Marca(c.elemento);
   if (c.regra == Regra::Data) {
     const std::string_view ano = leitor_.Bruto(c.posicao, 4);
     const std::string_view mes = leitor_.Bruto(c.posicao + 4, 2);
@@ -101,8 +123,11 @@ void TSaidaXml::Escreve(std::span<const Campo> campos) {
 }
 
 void TSaidaXml::Texto(const Campo& campo, long linha, std::string_view valor) {
-  if (observador_) observador_->ElementoDeCampo(linha, campo);
-  Abre(campo.elemento);
+  if (observador_) {
+    observador_->ElementoDeCampo(linha, campo);
+    observador_->Elemento(parte_, linha, campo.elemento, &campo, valor);
+  }
+  Marca(campo.elemento);
   Escapa(valor, campo.elemento);
   Fecha(campo.elemento);
 }
@@ -129,6 +154,8 @@ void TMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho
         std::to_string(leitor_->NumeroLinha()) +
         ": o arquivo já tem um registro de cabeçalho e a mensagem admite um só (elemento " + raiz_ + ").");
   raiz_ = raiz;
+  linhaRaiz_ = leitor_->NumeroLinha();
+  principal_->Anuncia(raiz, linhaRaiz_);
   principal_->Marcacao("<");
   principal_->Marcacao(raiz);
   principal_->Marcacao(" xmlns=\"");
@@ -137,6 +164,8 @@ void TMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho
   principal_->Abre("cabecalho");
   principal_->Escreve(cabecalho);
   principal_->Fecha("cabecalho");
+  principal_->Anuncia("corpo", linhaRaiz_);
+  principal_->Anuncia("medicamentos", linhaRaiz_);
   principal_->Marcacao("<corpo><medicamentos>");
 }
 
@@ -157,13 +186,14 @@ TSaidaXml& TMensagem::Insumos() {
   ExigeRaiz();
   if (!insumos_) {
     arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
-    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *arquivoInsumos_, observador_);
+    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *arquivoInsumos_, observador_, Parte::Insumos);
   }
   return *insumos_;
 }
 
 void TMensagem::Conclui() {
   if (principal_ && TemRaiz()) {
+    principal_->Anuncia("insumos", linhaRaiz_);
     principal_->Marcacao("</medicamentos><insumos>");
     principal_->Descarrega();
     if (insumos_) {

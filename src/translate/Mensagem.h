@@ -20,7 +20,8 @@ namespace traducao {
 // line and are written in ISO-8859-1, escaped as XML requires.
 class TSaidaXml {
  public:
-  TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador = nullptr);
+  TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador = nullptr,
+            Parte parte = Parte::Principal);
   TSaidaXml(const TSaidaXml&) = delete;
   TSaidaXml& operator=(const TSaidaXml&) = delete;
   ~TSaidaXml();
@@ -35,15 +36,19 @@ class TSaidaXml {
   void Texto(const Campo& campo, long linha, std::string_view valor);
 
   void Marcacao(std::string_view xml);
+  // Tells the observer of an element written through Marcacao.
+  void Anuncia(std::string_view elemento, long linha);
   void Descarrega();
 
  private:
+  void Marca(std::string_view elemento);
   // Values from the current line; a control character in one fails the run.
   void Escapa(std::string_view texto, std::string_view elemento);
 
   const TLeitor& leitor_;
   plataforma::ArquivoSaida& destino_;
   TObservador* observador_;
+  Parte parte_;
   std::string buffer_;
 };
 
@@ -86,6 +91,7 @@ class TMensagem {
   const TLeitor* leitor_ = nullptr;
   TObservador* observador_ = nullptr;
   std::string raiz_;
+  long linhaRaiz_ = 0;
   bool concluida_ = false;
   bool salva_ = false;
 };

@@ -113,10 +113,12 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
         regra = &d;
         break;
       }
-    if (regra)
+    if (regra) {
+      if (observador) observador->LinhaDespachada(leitor.NumeroLinha(), leitor.Tipo());
       regra->trata(contexto);
-    else if (observador)
+    } else if (observador) {
       observador->LinhaIgnorada(leitor.NumeroLinha(), leitor.Tipo());
+    }
     if (!regra || regra->consumo == Consumo::LinhaUnica) leitor.Avanca();
   }
   mensagem.Conclui();

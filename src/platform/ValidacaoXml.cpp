@@ -1,0 +1,175 @@
+#include "platform/ValidacaoXml.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/Arquivos.h"
+
+namespace plataforma {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Aparado(const char* texto) {
+  std::string s = texto ? texto : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+// The folder the schema's includes may come from, while the schema compiles.
+fs::path gPastaEsquema;
+
+// Includes resolve against the schema's own path; anything outside its folder,
+// and every URL that is not a plain file, is refused.
+xmlParserInputPtr CarregaInclusao(const char* url, const char*, xmlParserCtxtPtr contexto) {
+  if (url == nullptr) return nullptr;
+  std::string caminho = url;
+  if (caminho.rfind("file://", 0) == 0) caminho.erase(0, 7);
+  if (caminho.find("://") != std::string::npos) return nullptr;
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(caminho, ec);
+  if (ec || real.parent_path() != gPastaEsquema) return nullptr;
+  return xmlNewInputFromFile(contexto, real.c_str());
+}
+
+void Silencio(void*, xmlErrorPtr) {}
+
+struct Aberto {
+  long ordinal;
+  std::string nome;
+};
+
+struct Estado {
+  explicit Estado(ReceptorValidacao& r) : receptor(r) {}
+  ReceptorValidacao& receptor;
+  long contador = 0;
+  std::vector<Aberto> abertos;
+  // The element the validator is looking at: the one just opened, or after an
+  // end tag the one just closed.
+  Aberto atual{0, {}};
+  long erros = 0;
+  bool dtd = false;
+  xmlParserCtxtPtr parser = nullptr;
+};
+
+// The plug calls these before handing the same event to the validator.
+void Inicio(void* dados, const xmlChar* nome, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+            const xmlChar**) {
+  auto& e = *static_cast<Estado*>(dados);
+  e.atual = {++e.contador, reinterpret_cast<const char*>(nome)};
+  e.abertos.push_back(e.atual);
+  e.receptor.Abre(e.atual.ordinal, e.atual.nome);
+}
+
+void Fim(void* dados, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto& e = *static_cast<Estado*>(dados);
+  if (e.abertos.empty()) return;
+  e.atual = std::move(e.abertos.back());
+  e.abertos.pop_back();
+  e.receptor.Fecha(e.atual.ordinal);
+}
+
+void RecusaDtd(void* dados, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto& e = *static_cast<Estado*>(dados);
+  e.dtd = true;
+  xmlStopParser(e.parser);
+}
+
+void ErroDoValidador(void* dados, xmlErrorPtr erro) {
+  auto& e = *static_cast<Estado*>(dados);
+  if (erro && erro->level == XML_ERR_WARNING) return;
+  ++e.erros;
+  e.receptor.Erro(e.atual.ordinal, e.atual.nome, Aparado(erro ? erro->message : nullptr));
+}
+
+using Parser = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
+using Validador = std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)>;
+
+}  // namespace
+
+EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(caminho, ec);
+  if (ec || !fs::is_regular_file(real))
+    throw ErroEsquema("não foi possível abrir o schema " + caminho + ": " +
+                      (ec ? ec.message() : std::string("não é um arquivo")));
+  xmlInitParser();
+  xmlSetStructuredErrorFunc(nullptr, Silencio);
+  std::string mensagens;
+  const auto coleta = [](void* destino, xmlErrorPtr erro) {
+    auto& texto = *static_cast<std::string*>(destino);
+    if (erro && erro->level != XML_ERR_WARNING && texto.size() < 4000)
+      texto += "\n  " + Aparado(erro->message);
+  };
+  gPastaEsquema = real.parent_path();
+  const xmlExternalEntityLoader anterior = xmlGetExternalEntityLoader();
+  xmlSetExternalEntityLoader(CarregaInclusao);
+  std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> contexto(
+      xmlSchemaNewParserCtxt(real.c_str()), xmlSchemaFreeParserCtxt);
+  if (contexto) {
+    xmlSchemaSetParserStructuredErrors(contexto.get(), coleta, &mensagens);
+    esquema_ = xmlSchemaParse(contexto.get());
+  }
+  xmlSetExternalEntityLoader(anterior);
+  gPastaEsquema.clear();
+  if (esquema_ == nullptr) throw ErroEsquema("não foi possível carregar o schema " + caminho + mensagens);
+}
+
+EsquemaXml::~EsquemaXml() {
+  xmlSchemaFree(static_cast<xmlSchemaPtr>(esquema_));
+}
+
+bool EsquemaXml::Valida(const std::string& caminhoXml, ReceptorValidacao& receptor) const {
+  Estado estado(receptor);
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = Inicio;
+  sax.endElementNs = Fim;
+  sax.internalSubset = RecusaDtd;
+
+  Parser parser(xmlCreatePushParserCtxt(&sax, &estado, nullptr, 0, caminhoXml.c_str()), xmlFreeParserCtxt);
+  Validador validador(xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(esquema_)), xmlSchemaFreeValidCtxt);
+  if (!parser || !validador) throw std::bad_alloc();
+  estado.parser = parser.get();
+  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSchemaSetValidStructuredErrors(validador.get(), ErroDoValidador, &estado);
+  // Unplugged before the parser is freed, on every way out: the parser frees
+  // whatever handler it holds.
+  std::unique_ptr<xmlSchemaSAXPlugStruct, decltype(&xmlSchemaSAXUnplug)> plugue(
+      xmlSchemaSAXPlug(validador.get(), &parser->sax, &parser->userData), xmlSchemaSAXUnplug);
+  if (!plugue) throw std::bad_alloc();
+
+  bool parado = false;
+  LeEmBlocos(caminhoXml, [&](std::string_view bloco) {
+    while (!parado && !bloco.empty()) {
+      const auto n = static_cast<int>(std::min<std::size_t>(bloco.size(), INT_MAX / 2));
+      if (xmlParseChunk(parser.get(), bloco.data(), n, 0) != 0 || parser->disableSAX) parado = true;
+      bloco.remove_prefix(static_cast<std::size_t>(n));
+    }
+  });
+  if (!parado) xmlParseChunk(parser.get(), nullptr, 0, 1);
+  plugue.reset();
+
+  if (estado.dtd) {
+    receptor.Erro(0, {}, "o documento contém uma DTD (DOCTYPE), que não é aceita");
+    return false;
+  }
+  if (!parser->wellFormed) {
+    const xmlError* e = xmlCtxtGetLastError(parser.get());
+    receptor.Erro(estado.atual.ordinal, estado.atual.nome,
+                  "o documento não é um XML bem formado: " + Aparado(e ? e->message : nullptr));
+    return false;
+  }
+  return estado.erros == 0;
+}
+
+}  // namespace plataforma

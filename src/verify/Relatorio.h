@@ -1,0 +1,24 @@
+// How the findings are written: for people, one Portuguese line each and a
+// summary; for programs, one JSON object per line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "verify/Achado.h"
+#include "verify/Verificacao.h"
+
+namespace verificacao {
+
+// "linha N, colunas A-B (campo): erro: texto"
+std::string LinhaTexto(const Achado& a);
+// {"linha":N,"coluna_inicio":A,"coluna_fim":B,"campo":...,"elemento":...,
+//  "gravidade":"erro","codigo":...,"mensagem":...}
+std::string LinhaJson(const Achado& a);
+// One line closing the report.
+std::string Resumo(const Resultado& r, bool comEsquema);
+
+// A JSON string literal of UTF-8 text, quotes included.
+std::string Json(std::string_view texto);
+
+}  // namespace verificacao

@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "submit/Configuracao.h"
+#include "verify/Relatorio.h"
+#include "verify/Verificacao.h"
+
+namespace {
+
+constexpr std::string_view kUso =
+    "Uso: tramaldo-verifica ARQUIVO [--schema ARQUIVO.XSD] [--json]\n"
+    "Confere um arquivo do Tramaldo antes do envio, sem enviar nada: traduz como o comunicador,\n"
+    "aponta cada problema com linha e colunas e, com o schema da ANVISA (--schema ou a variável\n"
+    "TRAMALDO_XSD), valida a mensagem. Saída 0: sem erros; 1: erros; 2: a verificação não pôde ser feita.\n";
+
+void Escreve(std::FILE* f, std::string_view texto) {
+  std::fwrite(texto.data(), 1, texto.size(), f);
+}
+
+int Uso(std::string_view problema) {
+  if (!problema.empty()) Escreve(stderr, "tramaldo-verifica: " + std::string(problema) + "\n");
+  Escreve(stderr, kUso);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string entrada, esquema;
+  bool json = false, esquemaDado = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--schema") {
+      if (i + 1 >= argc) return Uso("--schema precisa do caminho do XSD");
+      esquema = argv[++i];
+      esquemaDado = true;
+    } else if (a.rfind("--schema=", 0) == 0) {
+      esquema = a.substr(9);
+      esquemaDado = true;
+    } else if (a == "--help" || a == "-h") {
+      return Uso({});
+    } else if (a.rfind("--", 0) == 0 || !entrada.empty()) {
+      return Uso("argumento não reconhecido: " + std::string(a));
+    } else {
+      entrada = a;
+    }
+  }
+  if (entrada.empty()) return Uso("falta o arquivo a verificar");
+  if (esquemaDado && esquema.empty()) return Uso("--schema precisa do caminho do XSD");
+  if (!esquemaDado) esquema = submissao::Configuracao("TRAMALDO_XSD");
+
+  try {
+    const verificacao::Resultado r = verificacao::Verifica(entrada, esquema);
+    std::string saida;
+    for (const auto& a : r.achados)
+      saida += (json ? verificacao::LinhaJson(a) : verificacao::LinhaTexto(a)) + "\n";
+    const std::string resumo = verificacao::Resumo(r, !esquema.empty()) + "\n";
+    if (json) {
+      Escreve(stdout, saida);
+      Escreve(stderr, resumo);
+    } else {
+      Escreve(stdout, saida + resumo);
+    }
+    if (std::fflush(stdout) != 0) return 2;
+    return r.erros > 0 ? 1 : 0;
+  } catch (const std::exception& e) {
+    Escreve(stderr, "tramaldo-verifica: " + std::string(e.what()) + "\n");
+    return 2;
+  }
+}

@@ -1,0 +1,121 @@
+// Streamed schema validation: which element each error is about, includes kept
+// to the schema's folder, and files that are not what they should be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ValidacaoXml.h"
+#include "support/Apoio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTipos = R"(<?xml version="1.0"?>
+<schema xmlns="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:t" xmlns:t="urn:t" elementFormDefault="qualified">
+  <simpleType name="digitos"><restriction base="string"><pattern value="\d{3}"/></restriction></simpleType>
+</schema>)";
+
+std::string Principal(const std::string& inclusao) {
+  return R"(<?xml version="1.0"?>
+<schema xmlns="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:t" xmlns:t="urn:t" elementFormDefault="qualified">
+  <include schemaLocation=")" +
+         inclusao + R"("/>
+  <element name="raiz"><complexType><sequence>
+    <element name="grupo" maxOccurs="unbounded"><complexType><sequence>
+      <element name="a" type="t:digitos"/><element name="b" type="t:digitos"/>
+    </sequence></complexType></element>
+  </sequence></complexType></element>
+</schema>)";
+}
+
+struct Queixa {
+  long ordinal;
+  std::string nome, mensagem;
+};
+
+struct Coleta : plataforma::ReceptorValidacao {
+  std::vector<Queixa> erros;
+  long abertos = 0, fechados = 0;
+  void Abre(long, std::string_view) override { ++abertos; }
+  void Fecha(long) override { ++fechados; }
+  void Erro(long ordinal, std::string_view nome, std::string_view mensagem) override {
+    erros.push_back({ordinal, std::string(nome), std::string(mensagem)});
+  }
+};
+
+class Validacao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory("xsd");
+    apoio::GravaArquivo("xsd/tipos.xsd", kTipos);
+    apoio::GravaArquivo("xsd/principal.xsd", Principal("tipos.xsd"));
+  }
+  Coleta Valida(const std::string& xml, bool esperado) {
+    apoio::GravaArquivo("doc.xml", xml);
+    plataforma::EsquemaXml esquema("xsd/principal.xsd");
+    Coleta c;
+    EXPECT_EQ(esquema.Valida("doc.xml", c), esperado);
+    return c;
+  }
+  apoio::DiretorioTemporario dir_;
+};
+
+TEST_F(Validacao, ErrosDizemDeQualElementoSao) {
+  // Elements in document order: raiz 1, grupo 2, a 3, b 4, grupo 5, a 6, b 7.
+  const auto c = Valida(
+      "<raiz xmlns=\"urn:t\"><grupo><a>123</a><b>12x</b></grupo><grupo><a>456</a></grupo></raiz>", false);
+  ASSERT_EQ(c.erros.size(), 2u);
+  EXPECT_EQ(c.erros[0].ordinal, 4);
+  EXPECT_EQ(c.erros[0].nome, "b");
+  EXPECT_NE(c.erros[0].mensagem.find("pattern"), std::string::npos) << c.erros[0].mensagem;
+  // A missing child is found at the end of its parent.
+  EXPECT_EQ(c.erros[1].ordinal, 5);
+  EXPECT_EQ(c.erros[1].nome, "grupo");
+  EXPECT_EQ(c.abertos, 6);
+  EXPECT_EQ(c.fechados, 6);
+}
+
+TEST_F(Validacao, DocumentoValido) {
+  const auto c = Valida("<raiz xmlns=\"urn:t\"><grupo><a>123</a><b>456</b></grupo></raiz>", true);
+  EXPECT_TRUE(c.erros.empty());
+}
+
+TEST_F(Validacao, MalFormadoOuComDtd) {
+  for (const std::string& xml : {
+           std::string("<raiz xmlns=\"urn:t\"><grupo><a>123</a>"),
+           std::string(""),
+           std::string(
+               "<!DOCTYPE raiz [<!ENTITY e \"123\">]><raiz xmlns=\"urn:t\"><grupo><a>&e;</a><b>456</b>"
+               "</grupo></raiz>"),
+       }) {
+    SCOPED_TRACE(xml);
+    const auto c = Valida(xml, false);
+    ASSERT_FALSE(c.erros.empty());
+  }
+}
+
+// Includes come from the schema's own folder only; nothing from elsewhere or
+// from the network.
+TEST_F(Validacao, InclusoesSoDaPastaDoEsquema) {
+  fs::create_directory("fora");
+  apoio::GravaArquivo("fora/tipos.xsd", kTipos);
+  for (const char* inclusao : {"../fora/tipos.xsd", "http://127.0.0.1:1/tipos.xsd", "/etc/passwd"}) {
+    SCOPED_TRACE(inclusao);
+    apoio::GravaArquivo("xsd/outro.xsd", Principal(inclusao));
+    EXPECT_THROW(plataforma::EsquemaXml("xsd/outro.xsd"), plataforma::ErroEsquema);
+  }
+  EXPECT_NO_THROW(plataforma::EsquemaXml("xsd/principal.xsd"));
+  EXPECT_THROW(plataforma::EsquemaXml("xsd/nao-existe.xsd"), plataforma::ErroEsquema);
+}
+
+TEST_F(Validacao, ArquivoQueNaoExiste) {
+  plataforma::EsquemaXml esquema("xsd/principal.xsd");
+  Coleta c;
+  EXPECT_THROW(esquema.Valida("nao-existe.xml", c), std::runtime_error);
+}
+
+}  // namespace
