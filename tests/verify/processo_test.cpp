@@ -126,3 +126,22 @@ TEST(Programa, SemPoderVerificarSaiDois) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Programa, EsquemaPelaConfiguracao) {
+  if (!apoio::TemReferencia()) GTEST_SKIP() << "the agency's schema is not beside the project";
+  apoio::DiretorioTemporario dir;
+  auto v = Movimentacao();
+  v[2] = apoio::Linha("").Em(1, v[2]).Em(3, "2005601230017");
+  apoio::GravaArquivo("ENTRADA.TXT", Junta(v));
+  const auto r = apoio::Executa(VERIFICA_BIN, {"ENTRADA.TXT"},
+                                {"TRAMALDO_XSD=" + apoio::Referencia("sngpc.xsd").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.saida.rfind("linha 3, colunas 3-15 (registroMSMedicamento): erro: recusado pelo schema: ", 0),
+            0u)
+      << r.saida;
+  EXPECT_NE(r.saida.find("mensagem validada pelo schema."), std::string::npos) << r.saida;
+}
+
+}  // namespace
