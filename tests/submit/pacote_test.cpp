@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <regex>
@@ -50,6 +51,29 @@ std::pair<std::string, std::string> EntradaUnica(const std::string& caminho) {
   return {nome, conteudo};
 }
 
+// Raw deflate at the normal level (6), as zlib makes it.
+std::size_t DeflateNivel6(const std::string& dados) {
+  z_stream zs{};
+  deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string saida(deflateBound(&zs, dados.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  zs.avail_in = static_cast<uInt>(dados.size());
+  zs.next_out = reinterpret_cast<Bytef*>(saida.data());
+  zs.avail_out = static_cast<uInt>(saida.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  const std::size_t n = zs.total_out;
+  deflateEnd(&zs);
+  return n;
+}
+
+std::uint64_t TamanhoCompactado(const std::string& caminho) {
+  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, nullptr);
+  zip_stat_t st;
+  zip_stat_index(z, 0, 0, &st);
+  zip_discard(z);
+  return st.comp_size;
+}
+
 // md5sum's digest, in upper case: a check independent of the program's own MD5.
 std::string Md5Sum(const std::string& caminho) {
   std::string hex = apoio::Executa("/usr/bin/md5sum", {caminho}).saida.substr(0, 32);
@@ -82,7 +106,7 @@ TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
   EXPECT_NE(xml.find("</medicamentos><insumos><entradaInsumos>"), std::string::npos);
   EXPECT_EQ(EntradaUnica("envio.zip").second, xml);
   EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
-  EXPECT_LT(pacote.tamanho * 10, xml.size()) << "deflated";
+  EXPECT_EQ(TamanhoCompactado("envio.zip"), DeflateNivel6(xml)) << "Deflate at the normal level";
   EXPECT_EQ(apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"}).status, 0);
 }
 
