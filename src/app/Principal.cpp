@@ -34,7 +34,6 @@ constexpr const char* kAjuda =
     "Manual: man tramaldo\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";
-constexpr const char* kMensagemTemporaria = "envio.xml.tmp";
 
 std::string LinhaRegistro(const std::string& texto) {
   return plataforma::Utf8ParaCp1252(plataforma::DataHoraAgora() + ": " + texto) + "\r\n";
@@ -93,10 +92,12 @@ void TFrmPrincipal::ProcessaArquivo() {
 
   std::string resposta;
   try {
-    traducao::TMensagem mensagem(kMensagemTemporaria);
+    submissao::LimpaTemporariosAntigos(segundo);
+    submissao::TEmpacotador empacotador(segundo);
+    traducao::TMensagem mensagem(empacotador);
     DadosTransmissao dados;
     traducao::Traduz(Argumento(0), mensagem, dados);
-    const submissao::TPacote pacote = submissao::EmpacotaMensagem(mensagem, segundo);
+    const submissao::TPacote pacote = empacotador.Conclui();
     resposta = submissao::Transmite(dados, pacote, versao_);
   } catch (const std::exception& e) {
     resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + e.what();

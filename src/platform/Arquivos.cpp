@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -80,6 +81,27 @@ void CopiaArquivo(const std::string& de, const std::string& para) {
   (saida ? *saida : saida.emplace(para)).Fecha();
 }
 
+std::vector<std::string> NomesNoDiretorio(const std::string& diretorio) {
+  std::vector<std::string> nomes;
+  std::error_code erro;
+  for (std::filesystem::directory_iterator i(diretorio, erro), fim; !erro && i != fim; i.increment(erro))
+    nomes.push_back(i->path().filename().string());
+  return nomes;
+}
+
+ArquivoEntrada::ArquivoEntrada(std::string caminho) : f_(Abre(caminho, "rb")), caminho_(std::move(caminho)) {}
+
+ArquivoEntrada::~ArquivoEntrada() {
+  std::fclose(f_);
+}
+
+std::size_t ArquivoEntrada::Le(char* destino, std::size_t capacidade) {
+  const std::size_t n = std::fread(destino, 1, capacidade, f_);
+  if (n == 0 && std::ferror(f_))
+    throw std::runtime_error("Erro ao ler o arquivo \"" + caminho_ + "\". " + MensagemSistema(errno));
+  return n;
+}
+
 ArquivoSaida::ArquivoSaida(std::string caminho) : ArquivoSaida(Abre(caminho, "wb"), caminho) {}
 
 ArquivoSaida::ArquivoSaida(std::FILE* f, std::string caminho) : f_(f), caminho_(std::move(caminho)) {
@@ -110,11 +132,11 @@ void ArquivoSaida::Escreve(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha("gravar");
 }
 
-void ArquivoSaida::CopiaPara(ArquivoSaida& destino) {
+void ArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
   if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha("ler");
   char bloco[kBloco];
   std::size_t n;
-  while ((n = std::fread(bloco, 1, sizeof bloco, f_)) > 0) destino.Escreve({bloco, n});
+  while ((n = std::fread(bloco, 1, sizeof bloco, f_)) > 0) recebe({bloco, n});
   if (std::ferror(f_)) Falha("ler");
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plataforma {
 
@@ -26,6 +27,27 @@ std::string LeArquivoInteiro(const std::string& caminho);
 void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe);
 void CopiaArquivo(const std::string& de, const std::string& para);
 
+// Names of the entries of a directory ("." for the working one), without the
+// directory; empty when it cannot be read.
+std::vector<std::string> NomesNoDiretorio(const std::string& diretorio);
+
+// Reads a binary file in blocks of the caller's choosing.
+class ArquivoEntrada {
+ public:
+  explicit ArquivoEntrada(std::string caminho);
+  ArquivoEntrada(const ArquivoEntrada&) = delete;
+  ArquivoEntrada& operator=(const ArquivoEntrada&) = delete;
+  ~ArquivoEntrada();
+
+  // Up to `capacidade` next bytes; 0 only at the end. Throws on a read error.
+  std::size_t Le(char* destino, std::size_t capacidade);
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::string caminho_;
+};
+
 // Buffered binary output; Fecha reports what a late write or close found.
 class ArquivoSaida {
  public:
@@ -39,8 +61,8 @@ class ArquivoSaida {
   ~ArquivoSaida();
 
   void Escreve(std::string_view bytes);
-  // Appends everything written to this file so far to another one.
-  void CopiaPara(ArquivoSaida& destino);
+  // Hands everything written to this file so far to `recebe`, block by block.
+  void Rele(const std::function<void(std::string_view)>& recebe);
   void Fecha();
   const std::string& Caminho() const { return caminho_; }
 

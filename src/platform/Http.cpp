@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <mutex>
 
 #include "platform/Texto.h"
@@ -44,6 +45,9 @@ struct ClienteHttp::Estado {
   CURL* curl = nullptr;
   RespostaHttp resposta;
   bool excedeu = false;
+  CorpoPedido* fluxo = nullptr;  // the body being sent, when it is produced block by block
+  std::uint64_t enviados = 0;
+  std::exception_ptr erroCorpo;
   char erro[CURL_ERROR_SIZE] = {};
 
   ~Estado() { Fecha(); }
@@ -62,6 +66,22 @@ struct ClienteHttp::Estado {
     }
     e->resposta.corpo.append(p, total);
     return total;
+  }
+
+  // No exception may cross libcurl: a failure of the body is kept and thrown after the transfer.
+  static std::size_t LeCorpo(char* destino, std::size_t tamanho, std::size_t n, void* dados) {
+    auto* e = static_cast<Estado*>(dados);
+    try {
+      const std::size_t lidos = e->fluxo->Le(destino, tamanho * n);
+      e->enviados += lidos;
+      // Announced bytes that never come would leave the server waiting.
+      if (lidos == 0 && e->enviados < e->fluxo->Tamanho())
+        throw ErroTransporte("O corpo do pedido terminou antes do tamanho anunciado.");
+      return lidos;
+    } catch (...) {
+      e->erroCorpo = std::current_exception();
+      return CURL_READFUNC_ABORT;
+    }
   }
 
   static std::size_t RecebeCabecalho(char* p, std::size_t tamanho, std::size_t n, void* dados) {
@@ -99,11 +119,14 @@ struct ClienteHttp::Estado {
   }
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                       const std::string_view* corpo) {
+                       const std::string_view* corpo, CorpoPedido* corpoEmBlocos = nullptr) {
     if (!curl) Abre();
     resposta = RespostaHttp{};
     excedeu = false;
     erro[0] = '\0';
+    fluxo = corpoEmBlocos;
+    enviados = 0;
+    erroCorpo = nullptr;
 
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> lista(nullptr, curl_slist_free_all);
     auto acrescenta = [&](const char* linha) {
@@ -119,6 +142,13 @@ struct ClienteHttp::Estado {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->size()));
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo->empty() ? "" : corpo->data());
+    } else if (fluxo) {
+      acrescenta("Expect:");
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(fluxo->Tamanho()));
+      curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Estado::LeCorpo);
+      curl_easy_setopt(curl, CURLOPT_READDATA, this);
     } else {
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
@@ -128,6 +158,14 @@ struct ClienteHttp::Estado {
     const CURLcode codigo = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    fluxo = nullptr;
+    if (erroCorpo) {
+      // The connection carries half a request; only a new one can serve the next.
+      Fecha();
+      std::rethrow_exception(erroCorpo);
+    }
     if (codigo != CURLE_OK) {
       std::string texto = (excedeu || codigo == CURLE_FILESIZE_EXCEEDED)
                               ? "A resposta do servidor excede o limite de " +
@@ -150,6 +188,11 @@ ClienteHttp::~ClienteHttp() = default;
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                 std::string_view corpo) {
   return estado_->Executa(url, cabecalhos, &corpo);
+}
+
+RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                CorpoPedido& corpo) {
+  return estado_->Executa(url, cabecalhos, nullptr, &corpo);
 }
 
 RespostaHttp ClienteHttp::Obtem(const std::string& url) {

@@ -7,41 +7,49 @@
 #include "platform/Arquivos.h"
 
 namespace plataforma {
-namespace {
 
-struct Contexto {
-  Contexto() : ctx(EVP_MD_CTX_new()) {
-    if (!ctx || EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1)
-      throw std::runtime_error("MD5 indisponível.");
+struct Md5Continuo::Estado {
+  Estado() : ctx(EVP_MD_CTX_new()) {
+    if (!ctx) throw std::runtime_error("MD5 indisponível.");
+    Inicia();
   }
-  ~Contexto() { EVP_MD_CTX_free(ctx); }
-  void Acrescenta(const void* p, std::size_t n) { EVP_DigestUpdate(ctx, p, n); }
-  std::string Hex() {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_DigestFinal_ex(ctx, md, &n);
-    static const char kDigitos[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned int i = 0; i < n; ++i) {
-      hex += kDigitos[md[i] >> 4];
-      hex += kDigitos[md[i] & 0xF];
-    }
-    return hex;
+  ~Estado() { EVP_MD_CTX_free(ctx); }
+  void Inicia() {
+    if (EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 indisponível.");
   }
   EVP_MD_CTX* ctx;
 };
 
-}  // namespace
+Md5Continuo::Md5Continuo() : estado_(std::make_unique<Estado>()) {}
+Md5Continuo::~Md5Continuo() = default;
+
+void Md5Continuo::Acrescenta(std::string_view dados) {
+  if (!dados.empty()) EVP_DigestUpdate(estado_->ctx, dados.data(), dados.size());
+}
+
+std::string Md5Continuo::Hex() {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(estado_->ctx, md, &n);
+  estado_->Inicia();
+  static const char kDigitos[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned int i = 0; i < n; ++i) {
+    hex += kDigitos[md[i] >> 4];
+    hex += kDigitos[md[i] & 0xF];
+  }
+  return hex;
+}
 
 std::string Md5Hex(std::string_view dados) {
-  Contexto c;
-  c.Acrescenta(dados.data(), dados.size());
+  Md5Continuo c;
+  c.Acrescenta(dados);
   return c.Hex();
 }
 
 std::string Md5HexArquivo(const std::string& caminho) {
-  Contexto c;
-  LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco.data(), bloco.size()); });
+  Md5Continuo c;
+  LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco); });
   return c.Hex();
 }
 

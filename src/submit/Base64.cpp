@@ -8,6 +8,11 @@ constexpr std::size_t kLinha = 76;
 
 }  // namespace
 
+std::uint64_t TamanhoBase64(std::uint64_t bytes) {
+  const std::uint64_t caracteres = (bytes + 2) / 3 * 4;
+  return caracteres + caracteres / kLinha * 2;
+}
+
 std::string CodificaBase64(std::string_view bytes) {
   const std::size_t caracteres = (bytes.size() + 2) / 3 * 4;
   std::string texto;

@@ -1,6 +1,8 @@
 // Base64 as XML Schema's base64Binary is written in the requests.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,5 +11,12 @@ namespace submissao {
 // Standard alphabet with "=" padding, in lines of 76 characters, each full line
 // followed by CR LF; a shorter last line has no line break.
 std::string CodificaBase64(std::string_view bytes);
+
+// Length of CodificaBase64's text for that many bytes.
+std::uint64_t TamanhoBase64(std::uint64_t bytes);
+
+// Bytes per full line. Blocks of a multiple of it encode to whole lines, so
+// encoding such blocks one after another gives the text of the whole.
+constexpr std::size_t kBytesPorLinhaBase64 = 57;
 
 }  // namespace submissao

@@ -1,17 +1,78 @@
 #include "submit/Pacote.h"
 
-#include <cerrno>
-#include <stdexcept>
+#include <filesystem>
+#include <optional>
+#include <random>
 
 #include "platform/Arquivos.h"
-#include "platform/Compactacao.h"
+#include "platform/Processo.h"
 #include "platform/Resumo.h"
+#include "platform/ZipContinuo.h"
 
 namespace submissao {
 namespace {
 
 constexpr const char* kArquivoXml = "envio.xml";
 constexpr const char* kArquivoZip = "envio.zip";
+constexpr int kNivelCompressao = 6;  // Deflate's normal level, as `zip -6`
+constexpr std::string_view kMarca = ".tmp-";
+constexpr std::size_t kDigitosUnicos = 8;
+
+// Hexadecimal digits drawn once per run, so that two runs of one process
+// identifier (one after the other, or in two systems sharing a folder) never
+// meet on a name.
+const std::string& SufixoDaExecucao() {
+  static const std::string sufixo = [] {
+    std::random_device fonte;
+    std::uniform_int_distribution<unsigned> digito(0, 15);
+    std::string s;
+    for (std::size_t i = 0; i < kDigitosUnicos; ++i) s += "0123456789abcdef"[digito(fonte)];
+    return s;
+  }();
+  return sufixo;
+}
+
+// "<final>.tmp-<process>-<8 hexadecimal digits>": unique to the run, and a
+// pattern no file of the user's is likely to follow by chance.
+std::string NomeTemporario(const std::string& final) {
+  return final + std::string(kMarca) + std::to_string(plataforma::IdentificadorProcesso()) + "-" +
+         SufixoDaExecucao();
+}
+
+// The process that named a temporary after `final`; 0 when `nome` is no such name.
+long DonoDoTemporario(std::string_view nome, std::string_view final) {
+  if (!nome.starts_with(final)) return 0;
+  nome.remove_prefix(final.size());
+  if (!nome.starts_with(kMarca)) return 0;
+  nome.remove_prefix(kMarca.size());
+  const auto hifen = nome.find('-');
+  if (hifen == std::string_view::npos || hifen == 0 || hifen > 9) return 0;
+  long processo = 0;
+  for (const char c : nome.substr(0, hifen)) {
+    if (c < '0' || c > '9') return 0;
+    processo = processo * 10 + (c - '0');
+  }
+  const std::string_view sufixo = nome.substr(hifen + 1);
+  if (sufixo.size() != kDigitosUnicos) return 0;
+  for (const char c : sufixo)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+  return processo;
+}
+
+void LimpaDiretorio(const std::filesystem::path& diretorio, const std::vector<std::string>& finais) {
+  const std::string pasta = diretorio.empty() ? "." : diretorio.string();
+  for (const std::string& nome : plataforma::NomesNoDiretorio(pasta))
+    for (const std::string& final : finais) {
+      const long dono = DonoDoTemporario(nome, final);
+      // A run still going (another one, before the folder is locked) keeps its files.
+      if (dono != 0 && dono != plataforma::IdentificadorProcesso() && !plataforma::ProcessoAtivo(dono))
+        plataforma::ApagaArquivo((diretorio / nome).string());
+    }
+}
+
+std::string CopiaDaMensagem(const std::string& segundoArgumento) {
+  return segundoArgumento.empty() ? std::string() : segundoArgumento + ".XML";
+}
 
 }  // namespace
 
@@ -19,21 +80,65 @@ std::string CalculaHashArquivo(const std::string& caminho) {
   return plataforma::Md5HexArquivo(caminho);
 }
 
-TPacote EmpacotaMensagem(traducao::TMensagem& mensagem, const std::string& segundoArgumento) {
-  mensagem.Salva(kArquivoXml);
-  if (!segundoArgumento.empty()) plataforma::CopiaArquivo(kArquivoXml, segundoArgumento + ".XML");
+void LimpaTemporariosAntigos(const std::string& segundoArgumento) {
+  LimpaDiretorio({}, {kArquivoXml, kArquivoZip});
+  const std::string copia = CopiaDaMensagem(segundoArgumento);
+  if (!copia.empty()) {
+    const std::filesystem::path p(copia);
+    LimpaDiretorio(p.parent_path(), {p.filename().string()});
+  }
+}
 
-  // An old archive left in place would be sent in place of the new message.
-  const int erro = plataforma::ApagaArquivo(kArquivoZip) ? 0 : errno;
-  if (plataforma::ArquivoExiste(kArquivoZip))
-    throw std::runtime_error(std::string("Não foi possível apagar o arquivo \"") + kArquivoZip +
-                             "\" da transmissão anterior. " + plataforma::MensagemSistema(erro));
-  plataforma::CriaZipComArquivo(kArquivoZip, kArquivoXml, kArquivoXml);
+struct TEmpacotador::Estado {
+  std::string copia;  // segundoArgumento + ".XML", or empty
+  std::string xmlTemporario = NomeTemporario(kArquivoXml);
+  std::string zipTemporario = NomeTemporario(kArquivoZip);
+  std::string copiaTemporaria;
+  std::optional<plataforma::ArquivoSaida> xml;
+  std::optional<plataforma::ZipContinuo> zip;
+  bool concluido = false;
 
-  TPacote pacote;
-  pacote.bytes = plataforma::LeArquivoInteiro(kArquivoZip);
-  pacote.hash = CalculaHashArquivo(kArquivoZip);
-  return pacote;
+  void Remove() {
+    zip.reset();
+    xml.reset();
+    for (const std::string* nome : {&xmlTemporario, &zipTemporario, &copiaTemporaria})
+      if (!nome->empty()) plataforma::ApagaArquivo(*nome);
+  }
+};
+
+TEmpacotador::TEmpacotador(const std::string& segundoArgumento) : estado_(std::make_unique<Estado>()) {
+  Estado& e = *estado_;
+  e.copia = CopiaDaMensagem(segundoArgumento);
+  if (!e.copia.empty()) e.copiaTemporaria = NomeTemporario(e.copia);
+  try {
+    e.xml.emplace(e.xmlTemporario);
+    e.zip.emplace(e.zipTemporario, kArquivoXml, kNivelCompressao);
+  } catch (...) {
+    e.Remove();
+    throw;
+  }
+}
+
+TEmpacotador::~TEmpacotador() {
+  if (!estado_->concluido) estado_->Remove();
+}
+
+void TEmpacotador::Escreve(std::string_view bytes) {
+  estado_->xml->Escreve(bytes);
+  estado_->zip->Escreve(bytes);
+}
+
+TPacote TEmpacotador::Conclui() {
+  Estado& e = *estado_;
+  e.xml->Fecha();
+  const plataforma::ZipConcluido zip = e.zip->Conclui(e.xmlTemporario);
+  if (!e.copia.empty()) plataforma::CopiaArquivo(e.xmlTemporario, e.copiaTemporaria);
+  // The archive first: should it fail, nothing of the previous run is replaced.
+  plataforma::SubstituiArquivo(e.zipTemporario, kArquivoZip);
+  plataforma::SubstituiArquivo(e.xmlTemporario, kArquivoXml);
+  if (!e.copia.empty()) plataforma::SubstituiArquivo(e.copiaTemporaria, e.copia);
+  e.concluido = true;
+  return {kArquivoZip, zip.tamanho, zip.md5};
 }
 
 }  // namespace submissao

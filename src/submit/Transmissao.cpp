@@ -18,7 +18,8 @@ std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, cons
   const sngpcSoapRef servico = CriaClienteSNGPC(false, endereco);
   if (dados.Consulta)
     return servico->ConsultaDadosArquivoSNGPC(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
-  return servico->EnviaArquivoSNGPC(dados.Email, dados.Senha, pacote.bytes, pacote.hash);
+  return servico->EnviaArquivoSNGPC(dados.Email, dados.Senha, TArquivoPacote{pacote.caminho, pacote.tamanho},
+                                    pacote.hash);
 }
 
 }  // namespace submissao

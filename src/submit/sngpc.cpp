@@ -1,11 +1,13 @@
 #include "submit/sngpc.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/Arquivos.h"
 #include "platform/Http.h"
 #include "platform/Texto.h"
 #include "platform/Xml.h"
@@ -64,6 +66,7 @@ struct Parametro {
   const char* nome;
   const std::string& valor;
   bool binario = false;
+  const TArquivoPacote* arquivo = nullptr;  // the value's bytes are in this file
 };
 
 void AcrescentaTexto(std::string& xml, const Parametro& p) {
@@ -93,24 +96,100 @@ void AcrescentaTexto(std::string& xml, const Parametro& p) {
   }
 }
 
-std::string Pedido(std::string_view operacao, std::initializer_list<Parametro> parametros) {
-  std::string xml(kAberturaEnvelope);
-  xml.append("<").append(operacao).append(" xmlns=\"").append(kNamespaceServico).append("\">");
+// The request's text, but for an archive read from its file: that goes
+// between `antes` and `depois`.
+struct TextoPedido {
+  std::string antes;
+  const TArquivoPacote* arquivo = nullptr;
+  std::string depois;
+};
+
+TextoPedido Pedido(std::string_view operacao, std::initializer_list<Parametro> parametros) {
+  TextoPedido pedido;
+  std::string* xml = &pedido.antes;
+  xml->assign(kAberturaEnvelope);
+  xml->append("<").append(operacao).append(" xmlns=\"").append(kNamespaceServico).append("\">");
   for (const Parametro& p : parametros) {
-    if (p.valor.empty()) {
-      xml.append("<").append(p.nome).append("/>");
+    if (p.arquivo ? p.arquivo->tamanho == 0 : p.valor.empty()) {
+      xml->append("<").append(p.nome).append("/>");
       continue;
     }
-    xml.append("<").append(p.nome).append(">");
-    if (p.binario)
-      xml += submissao::CodificaBase64(p.valor);
-    else
-      AcrescentaTexto(xml, p);
-    xml.append("</").append(p.nome).append(">");
+    xml->append("<").append(p.nome).append(">");
+    if (p.arquivo) {
+      pedido.arquivo = p.arquivo;
+      xml = &pedido.depois;
+    } else if (p.binario) {
+      *xml += submissao::CodificaBase64(p.valor);
+    } else {
+      AcrescentaTexto(*xml, p);
+    }
+    xml->append("</").append(p.nome).append(">");
   }
-  xml.append("</").append(operacao).append(">").append(kFechoEnvelope);
-  return xml;
+  xml->append("</").append(operacao).append(">").append(kFechoEnvelope);
+  return pedido;
 }
+
+// The request as it goes out: its text, with the archive's Base64 made from the
+// file one block at a time.
+class TCorpoSoap final : public plataforma::CorpoPedido {
+ public:
+  explicit TCorpoSoap(TextoPedido pedido)
+      : pedido_(std::move(pedido)), total_(pedido_.antes.size() + pedido_.depois.size()) {
+    if (pedido_.arquivo) {
+      arquivo_.emplace(pedido_.arquivo->caminho);
+      restante_ = pedido_.arquivo->tamanho;
+    }
+    pendente_ = std::move(pedido_.antes);
+  }
+
+  std::uint64_t Tamanho() const override {
+    return total_ + (pedido_.arquivo ? submissao::TamanhoBase64(pedido_.arquivo->tamanho) : 0);
+  }
+
+  std::size_t Le(char* destino, std::size_t capacidade) override {
+    while (lido_ == pendente_.size()) {
+      if (arquivo_ && restante_ > 0)
+        pendente_ = ProximoBloco();
+      else if (!depoisEntregue_) {
+        pendente_ = std::move(pedido_.depois);
+        depoisEntregue_ = true;
+      } else
+        return 0;
+      lido_ = 0;
+    }
+    const std::size_t n = std::min(capacidade, pendente_.size() - lido_);
+    std::copy_n(pendente_.data() + lido_, n, destino);
+    lido_ += n;
+    return n;
+  }
+
+ private:
+  static constexpr std::size_t kBloco = submissao::kBytesPorLinhaBase64 * 1024;
+
+  std::string ProximoBloco() {
+    const auto quer = static_cast<std::size_t>(std::min<std::uint64_t>(kBloco, restante_));
+    bytes_.resize(quer);
+    std::size_t tem = 0;
+    while (tem < quer) {
+      const std::size_t n = arquivo_->Le(bytes_.data() + tem, quer - tem);
+      if (n == 0)
+        throw std::runtime_error("O arquivo \"" + arquivo_->Caminho() + "\" ficou menor que os " +
+                                 std::to_string(pedido_.arquivo->tamanho) + " bytes anunciados no pedido.");
+      tem += n;
+    }
+    restante_ -= quer;
+    return submissao::CodificaBase64(bytes_);
+  }
+
+  TextoPedido pedido_;
+  std::uint64_t total_;  // the text's length, without the archive
+  std::optional<plataforma::ArquivoEntrada> arquivo_;
+  std::uint64_t restante_ = 0;
+  std::string bytes_;
+  std::string pendente_;
+  std::size_t lido_ = 0;
+  bool depoisEntregue_ = false;
+};
 
 [[noreturn]] void FalhaSoap(const ElementoXml& falha) {
   std::string codigo, texto, ator, detalhe;
@@ -195,6 +274,15 @@ class TClienteSNGPC final : public sngpcSoap {
         {{"Email", Email}, {"Senha", Senha}, {"Arq", Arq, true}, {"HashIdentificacao", HashIdentificacao}});
   }
 
+  std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha, const TArquivoPacote& Arq,
+                                const std::string& HashIdentificacao) override {
+    static const std::string kSemValor;
+    return Chama("EnviaArquivoSNGPC", {{"Email", Email},
+                                       {"Senha", Senha},
+                                       {"Arq", kSemValor, true, &Arq},
+                                       {"HashIdentificacao", HashIdentificacao}});
+  }
+
   std::string ConsultaDadosArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                         const std::string& CNPJ, const std::string& Hash) override {
     return Chama("ConsultaDadosArquivoSNGPC",
@@ -207,7 +295,7 @@ class TClienteSNGPC final : public sngpcSoap {
     const auto definida = acoes_.find(operacao);
     const std::string acao =
         definida != acoes_.end() ? definida->second : std::string(kNamespaceServico) + operacao;
-    const std::string pedido = Pedido(operacao, parametros);
+    TCorpoSoap pedido(Pedido(operacao, parametros));
     plataforma::RespostaHttp resposta;
     try {
       resposta = transporte_->Posta(

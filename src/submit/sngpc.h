@@ -1,20 +1,32 @@
 // Client of the agency's SNGPC web service (SOAP 1.1, document/literal, wrapped).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+// An archive on disk to be sent as `Arq`: read in blocks while the request goes
+// out, so it is never held whole. The file must hold exactly `tamanho` bytes,
+// the length announced before the first byte is sent.
+struct TArquivoPacote {
+  std::string caminho;
+  std::uint64_t tamanho = 0;
+};
+
 // The service's operations, in the order of its interface. Texts are UTF-8; Arq
-// holds raw bytes. Each call returns the service's answer text unchanged or
-// throws std::runtime_error with the failure's message.
+// holds raw bytes, or names the file that holds them. Each call returns the
+// service's answer text unchanged or throws std::runtime_error with the
+// failure's message.
 class sngpcSoap {
  public:
   virtual ~sngpcSoap() = default;
   virtual std::string ValidarUsuario(const std::string& Email, const std::string& Senha) = 0;
   virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                         const std::string& Arq, const std::string& HashIdentificacao) = 0;
+  virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
+                                        const TArquivoPacote& Arq, const std::string& HashIdentificacao) = 0;
   virtual std::string ConsultaDadosArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                                 const std::string& CNPJ, const std::string& Hash) = 0;
 };

@@ -34,10 +34,18 @@ void Observa(TObservador& o, Parte parte, const TLeitor& leitor, const Campo& c)
   }
 }
 
+class DestinoArquivo final : public TDestinoMensagem {
+ public:
+  explicit DestinoArquivo(plataforma::ArquivoSaida& arquivo) : arquivo_(arquivo) {}
+  void Escreve(std::string_view bytes) override { arquivo_.Escreve(bytes); }
+
+ private:
+  plataforma::ArquivoSaida& arquivo_;
+};
+
 }  // namespace
 
-TSaidaXml::TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador,
-                     Parte parte)
+TSaidaXml::TSaidaXml(const TLeitor& leitor, TDestinoMensagem& destino, TObservador* observador, Parte parte)
     : leitor_(leitor), destino_(destino), observador_(observador), parte_(parte) {
   buffer_.reserve(kDescarga + 4096);
 }
@@ -134,7 +142,13 @@ void TSaidaXml::Texto(const Campo& campo, long linha, std::string_view valor) {
 
 TMensagem::TMensagem(std::string caminhoTemporario) : caminhoTemporario_(std::move(caminhoTemporario)) {
   arquivo_.emplace(caminhoTemporario_);
-  arquivo_->Escreve(kDeclaracao);
+  destinoArquivo_ = std::make_unique<DestinoArquivo>(*arquivo_);
+  destino_ = destinoArquivo_.get();
+  destino_->Escreve(kDeclaracao);
+}
+
+TMensagem::TMensagem(TDestinoMensagem& destino) : destino_(&destino) {
+  destino_->Escreve(kDeclaracao);
 }
 
 TMensagem::~TMensagem() {
@@ -144,7 +158,7 @@ TMensagem::~TMensagem() {
 void TMensagem::AssociaLeitor(const TLeitor& leitor, TObservador* observador) {
   leitor_ = &leitor;
   observador_ = observador;
-  principal_ = std::make_unique<TSaidaXml>(leitor, *arquivo_, observador);
+  principal_ = std::make_unique<TSaidaXml>(leitor, *destino_, observador);
 }
 
 void TMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho) {
@@ -186,7 +200,8 @@ TSaidaXml& TMensagem::Insumos() {
   ExigeRaiz();
   if (!insumos_) {
     arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
-    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *arquivoInsumos_, observador_, Parte::Insumos);
+    destinoInsumos_ = std::make_unique<DestinoArquivo>(*arquivoInsumos_);
+    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *destinoInsumos_, observador_, Parte::Insumos);
   }
   return *insumos_;
 }
@@ -198,7 +213,9 @@ void TMensagem::Conclui() {
     principal_->Descarrega();
     if (insumos_) {
       insumos_->Descarrega();
-      arquivoInsumos_->CopiaPara(*arquivo_);
+      arquivoInsumos_->Rele([this](std::string_view bloco) { destino_->Escreve(bloco); });
+      insumos_.reset();
+      destinoInsumos_.reset();
       arquivoInsumos_.reset();
     }
     principal_->Marcacao("</insumos></corpo></");
@@ -206,12 +223,12 @@ void TMensagem::Conclui() {
     principal_->Marcacao(">");
   }
   if (principal_) principal_->Descarrega();
-  arquivo_->Fecha();
+  if (arquivo_) arquivo_->Fecha();
   concluida_ = true;
 }
 
 void TMensagem::Salva(const std::string& caminho) {
-  if (!concluida_) throw std::logic_error("documento não concluído");
+  if (!concluida_ || !arquivo_) throw std::logic_error("documento não concluído ou sem arquivo próprio");
   plataforma::SubstituiArquivo(caminhoTemporario_, caminho);
   salva_ = true;
 }
@@ -219,9 +236,11 @@ void TMensagem::Salva(const std::string& caminho) {
 void TMensagem::Descarta() {
   insumos_.reset();
   principal_.reset();
+  destinoInsumos_.reset();
   arquivoInsumos_.reset();
+  destinoArquivo_.reset();
   arquivo_.reset();
-  plataforma::ApagaArquivo(caminhoTemporario_);
+  if (!caminhoTemporario_.empty()) plataforma::ApagaArquivo(caminhoTemporario_);
   concluida_ = true;
 }
 

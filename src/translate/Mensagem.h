@@ -1,7 +1,7 @@
 // The message document, written as it is built. Elements are only ever
-// appended, so the document streams to disk: the medicine container goes
-// straight into the file, the ingredient container (filled in the same pass)
-// into a temporary file that is copied in when the document is finished.
+// appended, so the document streams out: the medicine container goes straight
+// to the destination, the ingredient container (filled in the same pass) into a
+// temporary file that is copied in when the document is finished.
 #pragma once
 
 #include <memory>
@@ -16,11 +16,18 @@
 
 namespace traducao {
 
+// Where the message's bytes go, in document order, in blocks of a few hundred KiB.
+class TDestinoMensagem {
+ public:
+  virtual ~TDestinoMensagem() = default;
+  virtual void Escreve(std::string_view bytes) = 0;
+};
+
 // Appends elements to one container. Values come from the reader's current
 // line and are written in ISO-8859-1, escaped as XML requires.
 class TSaidaXml {
  public:
-  TSaidaXml(const TLeitor& leitor, plataforma::ArquivoSaida& destino, TObservador* observador = nullptr,
+  TSaidaXml(const TLeitor& leitor, TDestinoMensagem& destino, TObservador* observador = nullptr,
             Parte parte = Parte::Principal);
   TSaidaXml(const TSaidaXml&) = delete;
   TSaidaXml& operator=(const TSaidaXml&) = delete;
@@ -46,7 +53,7 @@ class TSaidaXml {
   void Escapa(std::string_view texto, std::string_view elemento);
 
   const TLeitor& leitor_;
-  plataforma::ArquivoSaida& destino_;
+  TDestinoMensagem& destino_;
   TObservador* observador_;
   Parte parte_;
   std::string buffer_;
@@ -56,6 +63,9 @@ class TMensagem {
  public:
   // Writes to a file of the given name, which Salva later moves into place.
   explicit TMensagem(std::string caminhoTemporario);
+  // Hands the bytes to `destino`, which outlives the message and takes care
+  // of where they end up (Salva and Descarta do not apply).
+  explicit TMensagem(TDestinoMensagem& destino);
   TMensagem(const TMensagem&) = delete;
   TMensagem& operator=(const TMensagem&) = delete;
   ~TMensagem();
@@ -83,9 +93,12 @@ class TMensagem {
  private:
   void ExigeRaiz() const;
 
-  std::string caminhoTemporario_;
+  std::string caminhoTemporario_;  // empty when writing to a destination of the caller's
   std::optional<plataforma::ArquivoSaida> arquivo_;
+  std::unique_ptr<TDestinoMensagem> destinoArquivo_;
+  TDestinoMensagem* destino_ = nullptr;
   std::optional<plataforma::ArquivoSaida> arquivoInsumos_;
+  std::unique_ptr<TDestinoMensagem> destinoInsumos_;
   std::unique_ptr<TSaidaXml> principal_;
   std::unique_ptr<TSaidaXml> insumos_;
   const TLeitor* leitor_ = nullptr;

@@ -156,7 +156,7 @@ TEST_F(Execucao, TraducaoQueFalhaNaoTocaNaTransmissaoAnterior) {
   Tramaldo({"incompleto.txt"});
   EXPECT_EQ(apoio::LeArquivo("envio.xml"), xml);
   EXPECT_EQ(apoio::LeArquivo("envio.zip"), zip);
-  EXPECT_FALSE(std::filesystem::exists("envio.xml.tmp"));
+  EXPECT_TRUE(apoio::ArquivosCom(".tmp-").empty());
   const auto textos = Textos("retorno.txt");
   ASSERT_EQ(textos.size(), 6u);
   EXPECT_EQ(textos[4],

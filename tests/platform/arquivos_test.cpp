@@ -51,15 +51,27 @@ TEST(LeitorArquivo, ArquivoInexistenteDizONomeEOMotivo) {
   }
 }
 
-TEST(ArquivoSaida, TemporarioCopiaOQueRecebeu) {
+TEST(ArquivoSaida, TemporarioReleOQueRecebeu) {
   apoio::DiretorioTemporario dir;
   auto temporario = plataforma::ArquivoSaida::Temporario();
-  temporario.Escreve("<insumos/>");
-  plataforma::ArquivoSaida destino("saida.xml");
-  destino.Escreve("antes|");
-  temporario.CopiaPara(destino);
-  destino.Fecha();
-  EXPECT_EQ(apoio::LeArquivo("saida.xml"), "antes|<insumos/>");
+  const std::string grande(200000, 'x');
+  temporario.Escreve("<insumos>");
+  temporario.Escreve(grande);
+  std::string relido;
+  temporario.Rele([&](std::string_view bloco) { relido.append(bloco); });
+  EXPECT_EQ(relido, "<insumos>" + grande);
+}
+
+TEST(ArquivoEntrada, LeEmBlocosDoTamanhoPedido) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("dados", "0123456789");
+  plataforma::ArquivoEntrada arquivo("dados");
+  char bloco[4];
+  std::string lido;
+  for (std::size_t n; (n = arquivo.Le(bloco, sizeof bloco)) > 0;) lido.append(bloco, n);
+  EXPECT_EQ(lido, "0123456789");
+  EXPECT_EQ(arquivo.Le(bloco, sizeof bloco), 0u);
+  EXPECT_THROW(plataforma::ArquivoEntrada("nao-existe"), std::runtime_error);
 }
 
 TEST(ArquivoSaida, MoveNaoSubstituiDestinoExistente) {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <random>
 
-#include "platform/Compactacao.h"
 #include "platform/Resumo.h"
+#include "platform/ZipContinuo.h"
 #include "support/Apoio.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 struct Entrada {
   std::string nome;
   zip_uint16_t metodo;
+  zip_uint64_t compactado;
   std::string conteudo;
 };
 
@@ -26,46 +28,105 @@ std::vector<Entrada> LeZip(const std::string& caminho) {
     zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
     std::string conteudo(st.size, '\0');
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    if (st.size) zip_fread(f, conteudo.data(), st.size);
-    zip_fclose(f);
-    entradas.push_back({st.name, st.comp_method, conteudo});
+    EXPECT_NE(f, nullptr) << zip_strerror(z);
+    if (f && st.size) {
+      EXPECT_EQ(zip_fread(f, conteudo.data(), st.size), static_cast<zip_int64_t>(st.size));
+    }
+    if (f) {
+      EXPECT_EQ(zip_fclose(f), 0) << "CRC";
+    }
+    entradas.push_back({st.name, st.comp_method, st.comp_size, conteudo});
   }
   zip_discard(z);
   return entradas;
 }
 
-std::string Aleatorio(std::size_t n) {
+std::string Aleatorio(std::size_t n, unsigned alfabeto = 256) {
   std::mt19937 g(42);
   std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(g());
+  for (auto& c : s) c = static_cast<char>('A' + g() % alfabeto);
   return s;
 }
 
-TEST(Compactacao, UmaEntradaDeflateOuArmazenada) {
+// Raw deflate at the normal level, as zlib makes it.
+std::size_t DeflateNivel6(const std::string& dados) {
+  z_stream zs{};
+  deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string saida(deflateBound(&zs, dados.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  zs.avail_in = static_cast<uInt>(dados.size());
+  zs.next_out = reinterpret_cast<Bytef*>(saida.data());
+  zs.avail_out = static_cast<uInt>(saida.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  const std::size_t n = zs.total_out;
+  deflateEnd(&zs);
+  return n;
+}
+
+// Writes `conteudo` as the entry, in pieces of `pedaco` bytes, with the source file beside it.
+plataforma::ZipConcluido Compacta(const std::string& conteudo, std::size_t pedaco) {
+  apoio::GravaArquivo("envio.xml", conteudo);
+  plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
+  for (std::size_t i = 0; i < conteudo.size(); i += pedaco)
+    zip.Escreve(std::string_view(conteudo).substr(i, pedaco));
+  return zip.Conclui("envio.xml");
+}
+
+TEST(ZipContinuo, UmaEntradaDeflateOuArmazenada) {
   apoio::DiretorioTemporario dir;
   const struct {
+    const char* nome;
     std::string conteudo;
+    std::size_t pedaco;
     zip_uint16_t metodo;
   } casos[] = {
-      {std::string(10000, 'a') + "<fim/>", ZIP_CM_DEFLATE},
-      {Aleatorio(5000), ZIP_CM_STORE},  // deflating would make it larger
-      {"", ZIP_CM_STORE},
+      {"repetitivo", std::string(10000, 'a') + "<fim/>", 4096, ZIP_CM_DEFLATE},
+      {"varios blocos", Aleatorio(3 << 20, 20), 100000, ZIP_CM_DEFLATE},
+      {"pedacos pequenos", Aleatorio(300000, 4), 7, ZIP_CM_DEFLATE},
+      {"incompressivel", Aleatorio(5000), 1000, ZIP_CM_STORE},  // deflating would make it larger
+      {"vazio", "", 1, ZIP_CM_STORE},
   };
   for (const auto& c : casos) {
-    apoio::GravaArquivo("envio.xml", c.conteudo);
-    std::filesystem::remove("envio.zip");
-    plataforma::CriaZipComArquivo("envio.zip", "envio.xml", "envio.xml");
+    SCOPED_TRACE(c.nome);
+    const plataforma::ZipConcluido r = Compacta(c.conteudo, c.pedaco);
     const auto entradas = LeZip("envio.zip");
     ASSERT_EQ(entradas.size(), 1u);
     EXPECT_EQ(entradas[0].nome, "envio.xml");
-    EXPECT_EQ(entradas[0].metodo, c.metodo) << c.conteudo.size();
+    EXPECT_EQ(entradas[0].metodo, c.metodo);
     EXPECT_EQ(entradas[0].conteudo, c.conteudo);
+    EXPECT_EQ(r.armazenado, c.metodo == ZIP_CM_STORE);
+    if (c.metodo == ZIP_CM_DEFLATE) {
+      EXPECT_EQ(entradas[0].compactado, DeflateNivel6(c.conteudo)) << "level 6";
+    }
+    EXPECT_EQ(r.tamanho, std::filesystem::file_size("envio.zip"));
+    EXPECT_EQ(r.md5, plataforma::Md5HexArquivo("envio.zip"));
+    const auto teste = apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"});
+    EXPECT_EQ(teste.status, 0) << teste.saida << teste.erros;
   }
 }
 
-TEST(Compactacao, ArquivoDeOrigemAusenteFalha) {
+TEST(ZipContinuo, FalhaDeGravacaoChegaAoChamador) {
   apoio::DiretorioTemporario dir;
-  EXPECT_THROW(plataforma::CriaZipComArquivo("envio.zip", "nao-existe.xml", "envio.xml"), std::runtime_error);
+  const std::string conteudo = Aleatorio(4 << 20, 16);
+  apoio::GravaArquivo("envio.xml", conteudo);
+  try {
+    plataforma::ZipContinuo zip("/dev/full", "envio.xml", 6);
+    for (std::size_t i = 0; i < conteudo.size(); i += 65536) zip.Escreve(conteudo.substr(i, 65536));
+    zip.Conclui("envio.xml");
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("\"/dev/full\""), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+  }
+}
+
+TEST(ZipContinuo, AbandonadoSemConcluirParaOCompactador) {
+  apoio::DiretorioTemporario dir;
+  {
+    plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
+    zip.Escreve(Aleatorio(2 << 20, 30));
+  }
+  EXPECT_TRUE(std::filesystem::exists("envio.zip")) << "left for its owner to remove";
 }
 
 TEST(Resumo, Md5EmHexadecimalMaiusculo) {
@@ -79,6 +140,9 @@ TEST(Resumo, Md5EmHexadecimalMaiusculo) {
   const std::string grande = Aleatorio(200000);
   apoio::GravaArquivo("dados", grande);
   EXPECT_EQ(plataforma::Md5HexArquivo("dados"), plataforma::Md5Hex(grande));
+  plataforma::Md5Continuo continuo;
+  for (std::size_t i = 0; i < grande.size(); i += 777) continuo.Acrescenta(grande.substr(i, 777));
+  EXPECT_EQ(continuo.Hex(), plataforma::Md5Hex(grande));
 }
 
 }  // namespace

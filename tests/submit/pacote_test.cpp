@@ -1,34 +1,43 @@
-#include <gtest/gtest.h>
-#include <zip.h>
+#include "submit/Pacote.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <regex>
 
-#include "platform/Resumo.h"
-#include "submit/Pacote.h"
 #include "support/Apoio.h"
 #include "translate/Traducao.h"
 
 namespace {
 
+using apoio::Linha;
+
 class Pacote : public ::testing::Test {
  protected:
-  // Translates a small movement file and packages it.
-  submissao::TPacote Empacota(const std::string& segundoArgumento, std::string_view cnpj = "11222333000181") {
-    apoio::GravaArquivo("entrada.txt", apoio::Arquivo({apoio::Linha("01").Em(3, cnpj).Ate(60), "99"}));
-    traducao::TMensagem mensagem("envio.xml.tmp");
+  // Translates `entrada` and packages it as a run does.
+  submissao::TPacote Empacota(const std::string& entrada, const std::string& segundoArgumento = "") {
+    apoio::GravaArquivo("entrada.txt", entrada);
+    submissao::TEmpacotador empacotador(segundoArgumento);
+    traducao::TMensagem mensagem(empacotador);
     DadosTransmissao dados;
     traducao::Traduz("entrada.txt", mensagem, dados);
-    return submissao::EmpacotaMensagem(mensagem, segundoArgumento);
+    return empacotador.Conclui();
+  }
+
+  static std::string Movimento(std::string_view cnpj) {
+    return apoio::Arquivo({Linha("01").Em(3, cnpj).Ate(60), "99"});
   }
 
   apoio::DiretorioTemporario dir_;
 };
 
-// The single entry of a ZIP archive held in memory.
-std::pair<std::string, std::string> EntradaUnica(const std::string& bytes) {
-  zip_error_t erro;
-  zip_source_t* fonte = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &erro);
-  zip_t* z = zip_open_from_source(fonte, ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+// The single entry of a ZIP archive.
+std::pair<std::string, std::string> EntradaUnica(const std::string& caminho) {
+  int erro = 0;
+  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
   if (!z) return {"(inválido)", ""};
   EXPECT_EQ(zip_get_num_entries(z, 0), 1);
   zip_stat_t st;
@@ -36,29 +45,73 @@ std::pair<std::string, std::string> EntradaUnica(const std::string& bytes) {
   std::string conteudo(st.size, '\0');
   zip_file_t* f = zip_fopen_index(z, 0, 0);
   zip_fread(f, conteudo.data(), st.size);
-  zip_fclose(f);
+  EXPECT_EQ(zip_fclose(f), 0);
   std::string nome = st.name;
   zip_discard(z);
   return {nome, conteudo};
 }
 
+// Raw deflate at the normal level (6), as zlib makes it.
+std::size_t DeflateNivel6(const std::string& dados) {
+  z_stream zs{};
+  deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string saida(deflateBound(&zs, dados.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  zs.avail_in = static_cast<uInt>(dados.size());
+  zs.next_out = reinterpret_cast<Bytef*>(saida.data());
+  zs.avail_out = static_cast<uInt>(saida.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  const std::size_t n = zs.total_out;
+  deflateEnd(&zs);
+  return n;
+}
+
+std::uint64_t TamanhoCompactado(const std::string& caminho) {
+  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, nullptr);
+  zip_stat_t st;
+  zip_stat_index(z, 0, 0, &st);
+  zip_discard(z);
+  return st.comp_size;
+}
+
+// md5sum's digest, in upper case: a check independent of the program's own MD5.
+std::string Md5Sum(const std::string& caminho) {
+  std::string hex = apoio::Executa("/usr/bin/md5sum", {caminho}).saida.substr(0, 32);
+  std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
+  return hex;
+}
+
 TEST_F(Pacote, ArquivosEResumo) {
   std::filesystem::create_directory("saida");
-  const auto pacote = Empacota("saida/RET.TXT");
+  const auto pacote = Empacota(Movimento("11222333000181"), "saida/RET.TXT");
   const std::string xml = apoio::LeArquivo("envio.xml");
   EXPECT_NE(xml.find("<cnpjEmissor>11222333000181</cnpjEmissor>"), std::string::npos);
   EXPECT_EQ(apoio::LeArquivo("saida/RET.TXT.XML"), xml);
-  EXPECT_FALSE(std::filesystem::exists("envio.xml.tmp"));
+  EXPECT_TRUE(apoio::ArquivosCom(".tmp").empty());
+  EXPECT_EQ(std::filesystem::directory_iterator("saida")->path().filename(), "RET.TXT.XML") << "no temporary";
 
-  EXPECT_EQ(pacote.bytes, apoio::LeArquivo("envio.zip"));
-  EXPECT_EQ(EntradaUnica(pacote.bytes), std::make_pair(std::string("envio.xml"), xml));
+  EXPECT_EQ(pacote.caminho, "envio.zip");
+  EXPECT_EQ(pacote.tamanho, std::filesystem::file_size("envio.zip"));
+  EXPECT_EQ(EntradaUnica("envio.zip"), std::make_pair(std::string("envio.xml"), xml));
   EXPECT_TRUE(std::regex_match(pacote.hash, std::regex("[0-9A-F]{32}"))) << pacote.hash;
-  EXPECT_EQ(pacote.hash, plataforma::Md5Hex(pacote.bytes));
+  EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
   EXPECT_EQ(submissao::CalculaHashArquivo("envio.zip"), pacote.hash);
 }
 
+// Many blocks through the compressor, ingredients copied in at the end.
+TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
+  const auto pacote = Empacota(apoio::MovimentoRepetido(30000));
+  const std::string xml = apoio::LeArquivo("envio.xml");
+  ASSERT_GT(xml.size(), 4u << 20);
+  EXPECT_NE(xml.find("</medicamentos><insumos><entradaInsumos>"), std::string::npos);
+  EXPECT_EQ(EntradaUnica("envio.zip").second, xml);
+  EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
+  EXPECT_EQ(TamanhoCompactado("envio.zip"), DeflateNivel6(xml)) << "Deflate at the normal level";
+  EXPECT_EQ(apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"}).status, 0);
+}
+
 TEST_F(Pacote, SemSegundoArgumentoNaoHaCopia) {
-  Empacota("");
+  Empacota(Movimento("11222333000181"));
   EXPECT_TRUE(std::filesystem::exists("envio.xml"));
   EXPECT_FALSE(std::filesystem::exists(".XML"));
 }
@@ -66,24 +119,66 @@ TEST_F(Pacote, SemSegundoArgumentoNaoHaCopia) {
 TEST_F(Pacote, SubstituiOsArquivosAnteriores) {
   apoio::GravaArquivo("envio.xml", "antigo");
   apoio::GravaArquivo("envio.zip", std::string(100000, 'z'));
-  const auto pacote = Empacota("", "99888777000166");
-  EXPECT_EQ(EntradaUnica(pacote.bytes).second, apoio::LeArquivo("envio.xml"));
+  Empacota(Movimento("99888777000166"));
+  EXPECT_EQ(EntradaUnica("envio.zip").second, apoio::LeArquivo("envio.xml"));
   EXPECT_NE(apoio::LeArquivo("envio.xml").find("99888777000166"), std::string::npos);
 }
 
-TEST_F(Pacote, ArquivoAnteriorQueNaoSeApagaFalhaAExecucao) {
-  // A directory of that name cannot be deleted like a file.
+TEST_F(Pacote, TraducaoQueFalhaDeixaOsAnterioresESemTemporarios) {
+  apoio::GravaArquivo("envio.xml", "antigo");
+  apoio::GravaArquivo("envio.zip", "zip antigo");
+  std::filesystem::create_directory("saida");
+  apoio::GravaArquivo("saida/RET.TXT.XML", "copia antiga");
+  // Far enough for the compressor to have written, then no end record.
+  std::string entrada = apoio::MovimentoRepetido(20000);
+  entrada.resize(entrada.size() - 4);
+  EXPECT_THROW(Empacota(entrada, "saida/RET.TXT"), std::runtime_error);
+  EXPECT_EQ(apoio::LeArquivo("envio.xml"), "antigo");
+  EXPECT_EQ(apoio::LeArquivo("envio.zip"), "zip antigo");
+  EXPECT_EQ(apoio::LeArquivo("saida/RET.TXT.XML"), "copia antiga");
+  EXPECT_TRUE(apoio::ArquivosCom(".tmp").empty());
+}
+
+TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
+  // A directory of that name cannot be replaced by a file.
   std::filesystem::create_directories("envio.zip/dentro");
+  apoio::GravaArquivo("envio.xml", "antigo");
   try {
-    Empacota("");
+    Empacota(Movimento("11222333000181"));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind(
-                  "Não foi possível apagar o arquivo \"envio.zip\" da transmissão anterior.", 0),
-              0u)
+    EXPECT_EQ(std::string(e.what()).rfind("Não foi possível gravar o arquivo \"envio.zip\".", 0), 0u)
         << e.what();
   }
   EXPECT_TRUE(std::filesystem::exists("envio.zip/dentro"));
+  EXPECT_EQ(apoio::LeArquivo("envio.xml"), "antigo") << "nothing replaced";
+  EXPECT_TRUE(apoio::ArquivosCom(".tmp").empty());
+}
+
+// Only names of the run's own pattern, left by a process that is gone, are removed.
+TEST_F(Pacote, LimpaSoTemporariosDeExecucoesQueNaoExistemMais) {
+  const std::string morto = "999999999";  // above any process identifier the system hands out
+  const std::string vivo = std::to_string(::getppid());
+  std::filesystem::create_directory("saida");
+  const struct {
+    std::string nome;
+    bool removido;
+  } casos[] = {
+      {"envio.xml.tmp-" + morto + "-0123abcd", true},
+      {"envio.zip.tmp-" + morto + "-89abcdef", true},
+      {"saida/RET.TXT.XML.tmp-" + morto + "-0123abcd", true},
+      {"envio.xml.tmp", false},  // an input file may well be called so
+      {"envio.xml.tmp-" + vivo + "-0123abcd", false},
+      {"envio.xml.tmp-" + morto + "-0123ABCD", false},
+      {"envio.xml.tmp-" + morto + "-0123abcd.txt", false},
+      {"envio.xml.tmp-" + morto + "-0123abc", false},
+      {"envio.xml.tmp--0123abcd", false},
+      {"outro.xml.tmp-" + morto + "-0123abcd", false},
+      {"RET.TXT.XML.tmp-" + morto + "-0123abcd", false},  // not where the copy goes
+  };
+  for (const auto& c : casos) apoio::GravaArquivo(c.nome, "x");
+  submissao::LimpaTemporariosAntigos("saida/RET.TXT");
+  for (const auto& c : casos) EXPECT_NE(std::filesystem::exists(c.nome), c.removido) << c.nome;
 }
 
 }  // namespace

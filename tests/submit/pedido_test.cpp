@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "submit/sngpc.h"
+#include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
 namespace {
@@ -178,6 +179,51 @@ TEST_F(Pedido, ArquivoEmLinhasDeBase64) {
     const std::string corpo = servidor.Pedidos().at(antes).corpo;
     EXPECT_NE(corpo.find("<Arq>" + c.arq + "</Arq>"), std::string::npos) << corpo;
   }
+}
+
+// The archive read from its file in blocks gives the very request the bytes in
+// hand give, around block edges (57 x 1024 bytes) and lines alike.
+TEST_F(Pedido, ArquivoLidoDoDiscoDaOMesmoPedido) {
+  apoio::DiretorioTemporario dir;
+  constexpr std::size_t kBloco = 57 * 1024;
+  for (const std::size_t tamanho : {std::size_t{0}, std::size_t{1}, std::size_t{57}, std::size_t{58},
+                                    kBloco - 1, kBloco, kBloco + 1, 3 * kBloco + 5, std::size_t{1} << 20}) {
+    SCOPED_TRACE(tamanho);
+    std::string bytes(tamanho, '\0');
+    for (std::size_t i = 0; i < tamanho; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+    apoio::GravaArquivo("envio.zip", bytes);
+    const auto antes = servidor.Pedidos().size();
+    EXPECT_EQ(cliente->EnviaArquivoSNGPC("e&", "s", TArquivoPacote{"envio.zip", tamanho}, "h"), "ok");
+    EXPECT_EQ(cliente->EnviaArquivoSNGPC("e&", "s", bytes, "h"), "ok");
+    const auto pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), antes + 2);
+    EXPECT_EQ(pedidos[antes].tamanho, std::to_string(pedidos[antes].corpo.size()));
+    EXPECT_TRUE(pedidos[antes].corpo == pedidos[antes + 1].corpo);
+  }
+}
+
+TEST_F(Pedido, ArquivoMenorQueOAnunciadoFalhaSemEsperarOServidor) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("envio.zip", std::string(100000, 'z'));
+  try {
+    cliente->EnviaArquivoSNGPC("e", "s", TArquivoPacote{"envio.zip", 200000}, "h");
+    FAIL() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "O arquivo \"envio.zip\" ficou menor que os 200000 bytes anunciados no pedido.");
+  }
+  // The half-sent request took its connection with it.
+  EXPECT_EQ(cliente->ValidarUsuario("e", "s"), "ok");
+}
+
+TEST_F(Pedido, ArquivoAusenteFalhaAntesDeConectar) {
+  apoio::DiretorioTemporario dir;
+  try {
+    cliente->EnviaArquivoSNGPC("e", "s", TArquivoPacote{"envio.zip", 10}, "h");
+    FAIL() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo \"envio.zip\". No such file or directory");
+  }
+  EXPECT_TRUE(servidor.Pedidos().empty());
 }
 
 TEST_F(Pedido, EnderecoComConsultaEhMantido) {

@@ -7,6 +7,7 @@
 
 #include "platform/Aplicacao.h"
 #include "support/AmbienteTemporario.h"
+#include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
 namespace {
@@ -24,7 +25,11 @@ class Transmissao : public ::testing::Test {
   apoio::ServidorSoap servidor;
   apoio::AmbienteTemporario homologacao{"TRAMALDO_URL_HOMOLOGACAO", servidor.Url("/h/sngpc.asmx")};
   apoio::AmbienteTemporario producao{"TRAMALDO_URL_PRODUCAO", servidor.Url("/p/sngpc.asmx")};
-  const submissao::TPacote pacote{std::string("PK\x03\x04zip", 7), "00112233445566778899AABBCCDDEEFF"};
+  apoio::DiretorioTemporario dir;
+  const submissao::TPacote pacote = [] {
+    apoio::GravaArquivo("envio.zip", std::string("PK\x03\x04zip", 7));
+    return submissao::TPacote{"envio.zip", 7, "00112233445566778899AABBCCDDEEFF"};
+  }();
 };
 
 TEST_F(Transmissao, AmbienteEscolheEnderecoETitulo) {

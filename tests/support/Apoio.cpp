@@ -100,6 +100,26 @@ bool TemReferencia() {
   return std::filesystem::exists(Referencia("sngpc.xsd"));
 }
 
+std::string MovimentoRepetido(long linhas) {
+  const std::string exemplo = LeArquivo(std::string(TRAMALDO_EXAMPLES_DIR) + "/movimentacao.txt");
+  std::vector<std::string> corpo;
+  std::istringstream entrada(exemplo);
+  std::string cabecalho, linha;
+  std::getline(entrada, cabecalho);
+  while (std::getline(entrada, linha) && linha.rfind("99", 0) != 0) corpo.push_back(linha);
+  std::string texto = cabecalho + "\n";
+  for (long i = 0; i < linhas - 2; ++i)
+    texto.append(corpo[static_cast<std::size_t>(i) % corpo.size()]).append("\n");
+  return texto + "99\r\n";
+}
+
+std::vector<std::string> ArquivosCom(std::string_view parte) {
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().find(parte) != std::string::npos) nomes.push_back(e.path().filename());
+  return nomes;
+}
+
 std::vector<std::string> LinhasRetorno(const std::string& conteudo) {
   std::vector<std::string> linhas;
   std::size_t inicio = 0;

@@ -64,6 +64,13 @@ ResultadoProcesso Executa(const std::string& programa, const std::vector<std::st
 std::filesystem::path Referencia(std::string_view arquivo);
 bool TemReferencia();
 
+// The example movement file (every record family) with its body repeated to
+// `linhas` lines in all, header and end record included.
+std::string MovimentoRepetido(long linhas);
+
+// Names in the working directory that hold `parte`.
+std::vector<std::string> ArquivosCom(std::string_view parte);
+
 // Lines of a result file (CR LF separated), without their line ends.
 std::vector<std::string> LinhasRetorno(const std::string& conteudo);
 

@@ -1,0 +1,48 @@
+// ZIP archives (PKWARE application note) of a single entry, written as one
+// stream while the entry's content is still being produced: the content is
+// deflated on a thread of its own, its CRC-32 taken as it passes and the MD5 of
+// the archive taken as its bytes are written. libzip cannot write an archive
+// from a stream, hence the headers of our own over zlib.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+struct ZipConcluido {
+  std::uint64_t tamanho = 0;  // bytes of the archive
+  std::string md5;            // of exactly those bytes, 32 upper-case hexadecimal digits
+  bool armazenado = false;    // the entry is stored rather than deflated
+};
+
+class ZipContinuo {
+ public:
+  // Creates (or truncates) the archive at `caminho`; the entry's content will
+  // be deflated at `nivel` (0 to 9).
+  ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel);
+  // Stops the compressor. An archive not concluded is left as it stands for
+  // its owner to remove.
+  ~ZipContinuo();
+  ZipContinuo(const ZipContinuo&) = delete;
+  ZipContinuo& operator=(const ZipContinuo&) = delete;
+
+  // Hands over a copy of the entry's next bytes; waits while the compressor is
+  // a few blocks behind, so memory stays flat. A failure of the compressor (a
+  // write, the format's size limit) is thrown here or by Conclui.
+  void Escreve(std::string_view dados);
+
+  // Ends the entry and writes the central directory. When deflating did not
+  // make the entry smaller (an empty entry included) the archive is written
+  // again with the entry stored, read back from `origem`, a file holding
+  // exactly the bytes handed to Escreve.
+  ZipConcluido Conclui(const std::string& origem);
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> estado_;
+};
+
+}  // namespace plataforma
