@@ -95,7 +95,27 @@ struct ClienteHttp::Estado {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, opcoes.segundosConexao);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, opcoes.segundosInatividade);
+    // A server that trickles a byte now and then never trips the inactivity limit.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, opcoes.segundosPrazoTotal);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opcoes.limiteResposta));
+  }
+
+  // Which side of the exchange failed, from what the connection had done by then.
+  ErroTransporte Classifica(CURLcode codigo, const std::string& texto, std::size_t tamanhoPedido) {
+    curl_off_t conexao = 0, enviados = 0, total = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &conexao);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &enviados);
+    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &total);
+    const bool semConexao = codigo == CURLE_COULDNT_RESOLVE_HOST || codigo == CURLE_COULDNT_RESOLVE_PROXY ||
+                            codigo == CURLE_COULDNT_CONNECT || codigo == CURLE_SSL_CONNECT_ERROR ||
+                            codigo == CURLE_PEER_FAILED_VERIFICATION ||
+                            (codigo == CURLE_OPERATION_TIMEDOUT && conexao == 0 && enviados == 0);
+    const bool conectou = !semConexao;
+    const bool completo = conectou && enviados >= 0 && static_cast<std::size_t>(enviados) >= tamanhoPedido;
+    const bool prazo = codigo == CURLE_OPERATION_TIMEDOUT && opcoes.segundosPrazoTotal > 0 &&
+                       total >= static_cast<curl_off_t>(opcoes.segundosPrazoTotal) * 1000000 - 50000;
+    const FaseHttp fase = !conectou ? FaseHttp::Conexao : !completo ? FaseHttp::Envio : FaseHttp::Resposta;
+    return ErroTransporte(texto, fase, completo, prazo);
   }
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
@@ -134,8 +154,9 @@ struct ClienteHttp::Estado {
                                     std::to_string(opcoes.limiteResposta >> 20) + " MiB."
                               : (erro[0] ? erro : curl_easy_strerror(codigo));
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+      const ErroTransporte falha = Classifica(codigo, texto, corpo ? corpo->size() : 0);
       Fecha();
-      throw ErroTransporte(texto);
+      throw falha;
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -150,6 +171,10 @@ ClienteHttp::~ClienteHttp() = default;
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                 std::string_view corpo) {
   return estado_->Executa(url, cabecalhos, &corpo);
+}
+
+const OpcoesHttp& ClienteHttp::Opcoes() const {
+  return estado_->opcoes;
 }
 
 RespostaHttp ClienteHttp::Obtem(const std::string& url) {
