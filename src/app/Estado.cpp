@@ -36,6 +36,8 @@ void Texto(std::string& json, std::string_view s) {
     if (n == 1 && (c == '"' || c == '\\')) {
       json += '\\';
       json += c;
+    } else if (n == 1 && (c == '\n' || c == '\r' || c == '\t')) {
+      json += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
     } else if (n == 1 && static_cast<unsigned char>(c) < 0x20) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
