@@ -87,8 +87,7 @@ TEST_F(Estado, ExecucaoBemSucedidaTemTodosOsCampos) {
   EXPECT_EQ(SemVirgula(Campo(json, "etapaFalha")), "null");
   EXPECT_EQ(SemVirgula(Campo(json, "pedidoEnviado")), "true");
   EXPECT_EQ(SemVirgula(Campo(json, "statusHttp")), "200");
-  EXPECT_EQ(SemVirgula(Campo(json, "resposta")),
-            "\"Recebido \\\"ok\\\"\\n01/01/2024 10:00:00: falso\"");
+  EXPECT_EQ(SemVirgula(Campo(json, "resposta")), "\"Recebido \\\"ok\\\"\\n01/01/2024 10:00:00: falso\"");
   EXPECT_NE(json.find("\"linhasIgnoradas\": [\n    {\"linha\": 2, \"tipo\": \"6 \"},\n    {\"linha\": 3, "
                       "\"tipo\": \"XY\"}\n  ]"),
             std::string::npos)
