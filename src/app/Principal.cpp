@@ -1,13 +1,18 @@
 #include "app/Principal.h"
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <optional>
 
+#include "app/Estado.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Relogio.h"
 #include "platform/Texto.h"
+#include "platform/Trava.h"
 #include "platform/Versao.h"
+#include "submit/Configuracao.h"
 #include "submit/Pacote.h"
 #include "submit/Transmissao.h"
 #include "translate/Traducao.h"
@@ -34,6 +39,9 @@ constexpr const char* kAjuda =
     "Manual: man tramaldo\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";
+// Runs in one working folder take turns through this file; it is never removed.
+constexpr const char* kArquivoTrava = "tramaldo.lock";
+constexpr long kEsperaTravaPadrao = 600;
 
 std::string LinhaRegistro(const std::string& texto) {
   return plataforma::Utf8ParaCp1252(plataforma::DataHoraAgora() + ": " + texto) + "\r\n";
@@ -45,6 +53,24 @@ void AnexaRegistro(const std::string& caminho, const std::string& linhas) {
   } catch (const std::exception& e) {
     throw ERegistroExecucao(e.what());
   }
+}
+
+std::string MensagemTrava(const plataforma::ErroTrava& e, long segundos) {
+  using Motivo = plataforma::ErroTrava::Motivo;
+  const std::string arquivo = "\"" + e.Caminho() + "\"";
+  if (e.Qual() == Motivo::Espera)
+    return "Outra execução do Tramaldo está usando esta pasta (arquivo de trava " + arquivo +
+           ") e não terminou em " + std::to_string(segundos) +
+           " segundos. Nada foi enviado; execute de novo quando ela terminar.";
+  return std::string(e.Qual() == Motivo::Abertura ? "Não foi possível abrir o arquivo de trava "
+                                                  : "Não foi possível travar o arquivo ") +
+         arquivo + " da pasta de trabalho. " + e.TextoSistema() + " (código " + std::to_string(e.Codigo()) +
+         "). Nada foi enviado.";
+}
+
+// The answer as the result file holds it, in UTF-8 again.
+std::string ComoNoRetorno(const std::string& texto) {
+  return plataforma::Cp1252ParaUtf8(plataforma::Utf8ParaCp1252(texto));
 }
 
 }  // namespace
@@ -85,29 +111,112 @@ int TFrmPrincipal::FormCreate() {
 
 void TFrmPrincipal::ProcessaArquivo() {
   const std::string segundo = Argumento(1);
+  const std::string final = segundo.empty() ? kArquivoRetorno : segundo;
   const std::string registro = segundo.empty() ? kArquivoRetorno : segundo + ".TMP";
+  const bool comEstado = submissao::Configuracao("TRAMALDO_STATUS") == "1";
+  const std::string arquivoEstado = segundo.empty() ? "retorno.json" : segundo + ".json";
+
+  TEstadoExecucao estado;
+  estado.versao = versao_;
+  estado.inicio = plataforma::DataHoraIso8601(std::time(nullptr));
+  estado.arquivoEntrada = Argumento(0);
+  estado.arquivoRetorno = final;
+  const auto gravaEstado = [&](const std::string& resposta) {
+    if (!comEstado) return;
+    estado.fim = plataforma::DataHoraIso8601(std::time(nullptr));
+    estado.resposta = ComoNoRetorno(resposta);
+    try {
+      plataforma::GravaArquivoInteiro(arquivoEstado, EstadoComoJson(estado));
+    } catch (const std::exception& e) {
+      throw ERegistroExecucao(e.what());
+    }
+  };
+
+  // The lock covers everything the run writes: the run log, the message and
+  // the archive with their temporaries, the status record and the final move.
+  const long espera = submissao::ConfiguracaoSegundos("TRAMALDO_ESPERA_TRAVA", kEsperaTravaPadrao);
+  std::optional<plataforma::TravaArquivo> trava;
+  try {
+    trava.emplace(kArquivoTrava, espera);
+  } catch (const plataforma::ErroTrava& e) {
+    // The run log may be the other run's: this run's lines go out in one piece,
+    // appended at once or written whole and moved into place.
+    const std::string resposta =
+        std::string(kErroComunicacao) + " Mensagem Erro: " + MensagemTrava(e, espera);
+    const std::string linhas = LinhaRegistro("Transmissão Iniciada...") + LinhaRegistro(resposta) +
+                               LinhaRegistro("Transmissão Finalizada");
+    estado.etapa = "trava";
+    gravaEstado(resposta);
+    if (segundo.empty()) {
+      AnexaRegistro(kArquivoRetorno, linhas);
+    } else {
+      try {
+        plataforma::GravaArquivoInteiro(segundo, linhas);
+      } catch (const std::exception& falha) {
+        throw ERegistroExecucao(falha.what());
+      }
+    }
+    return;
+  }
 
   // Without the start line there is nowhere to report anything else.
   AnexaRegistro(registro, LinhaRegistro("Transmissão Iniciada..."));
+  // A caller that gives up on this run and reads the result must not take the
+  // previous run's outcome for this one's. (A result file that is the input
+  // file itself is read first and replaced at the end.)
+  if (!segundo.empty() && !plataforma::MesmoArquivo(segundo, Argumento(0))) plataforma::ApagaArquivo(segundo);
+  if (comEstado) plataforma::ApagaArquivo(arquivoEstado);
 
   std::string resposta;
+  TRelatoChamada relato;
   try {
     submissao::LimpaTemporariosAntigos(segundo);
     submissao::TEmpacotador empacotador(segundo);
     traducao::TMensagem mensagem(empacotador);
     DadosTransmissao dados;
-    traducao::Traduz(Argumento(0), mensagem, dados);
+    TColetaIgnoradas ignoradas(estado);
+    estado.etapa = "entrada";
+    try {
+      traducao::Traduz(Argumento(0), mensagem, dados, &ignoradas);
+    } catch (...) {
+      if (!dados.Ambiente.empty()) estado.ambiente = dados.Ambiente;
+      throw;
+    }
+    estado.ambiente = dados.Ambiente;
+    estado.etapa = "pacote";
     const submissao::TPacote pacote = empacotador.Conclui();
-    resposta = submissao::Transmite(dados, pacote, versao_);
+    estado.hash = pacote.hash;
+    estado.etapa = "envio";
+    try {
+      resposta = submissao::Transmite(dados, pacote, versao_, &relato);
+    } catch (...) {
+      if (!relato.etapa.empty()) estado.etapa = relato.etapa;
+      throw;
+    }
+    estado.etapa.reset();
   } catch (const std::exception& e) {
     resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + e.what();
   }
+  if (!relato.operacao.empty()) {
+    estado.operacao = relato.operacao;
+    estado.endereco = relato.endereco;
+    estado.pedidoEnviado = relato.pedidoCompleto;
+    if (relato.statusHttp != 0) estado.statusHttp = relato.statusHttp;
+  }
 
   AnexaRegistro(registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"));
+  // The record is in place before the result file appears: a caller that
+  // waits for the result finds both.
+  gravaEstado(resposta);
 
   if (!segundo.empty()) {
-    plataforma::ApagaArquivo(segundo);
-    plataforma::MoveArquivo(registro, segundo);
+    // One rename: the result file is there whole or not at all, never removed
+    // first and left missing.
+    try {
+      plataforma::SubstituiArquivo(registro, segundo);
+    } catch (const std::exception& e) {
+      throw ERegistroExecucao(e.what());
+    }
   }
 }
 

@@ -21,6 +21,13 @@ bool MoveArquivo(const std::string& de, const std::string& para);
 // Moves a finished file over an existing one in a single step.
 void SubstituiArquivo(const std::string& de, const std::string& para);
 
+// Writes the whole file beside its name under a name of its own, then moves it
+// over `caminho`: readers see the old file or the new one, never a part.
+void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes);
+
+// Both paths name one and the same existing file.
+bool MesmoArquivo(const std::string& a, const std::string& b);
+
 void AnexaTexto(const std::string& caminho, std::string_view bytes);
 std::string LeArquivoInteiro(const std::string& caminho);
 // Hands the file's content to `recebe` block by block, in file order.

@@ -115,7 +115,27 @@ struct ClienteHttp::Estado {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, opcoes.segundosConexao);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, opcoes.segundosInatividade);
+    // A server that trickles a byte now and then never trips the inactivity limit.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, opcoes.segundosPrazoTotal);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opcoes.limiteResposta));
+  }
+
+  // Which side of the exchange failed, from what the connection had done by then.
+  ErroTransporte Classifica(CURLcode codigo, const std::string& texto, std::uint64_t tamanhoPedido) {
+    curl_off_t conexao = 0, subidos = 0, total = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &conexao);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &subidos);
+    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &total);
+    const bool semConexao = codigo == CURLE_COULDNT_RESOLVE_HOST || codigo == CURLE_COULDNT_RESOLVE_PROXY ||
+                            codigo == CURLE_COULDNT_CONNECT || codigo == CURLE_SSL_CONNECT_ERROR ||
+                            codigo == CURLE_PEER_FAILED_VERIFICATION ||
+                            (codigo == CURLE_OPERATION_TIMEDOUT && conexao == 0 && subidos == 0);
+    const bool conectou = !semConexao;
+    const bool completo = conectou && subidos >= 0 && static_cast<std::uint64_t>(subidos) >= tamanhoPedido;
+    const bool prazo = codigo == CURLE_OPERATION_TIMEDOUT && opcoes.segundosPrazoTotal > 0 &&
+                       total >= static_cast<curl_off_t>(opcoes.segundosPrazoTotal) * 1000000 - 50000;
+    const FaseHttp fase = !conectou ? FaseHttp::Conexao : !completo ? FaseHttp::Envio : FaseHttp::Resposta;
+    return ErroTransporte(texto, fase, completo, prazo);
   }
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
@@ -126,6 +146,7 @@ struct ClienteHttp::Estado {
     erro[0] = '\0';
     fluxo = corpoEmBlocos;
     enviados = 0;
+    const std::uint64_t tamanhoPedido = corpo ? corpo->size() : corpoEmBlocos ? corpoEmBlocos->Tamanho() : 0;
     erroCorpo = nullptr;
 
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> lista(nullptr, curl_slist_free_all);
@@ -172,8 +193,9 @@ struct ClienteHttp::Estado {
                                     std::to_string(opcoes.limiteResposta >> 20) + " MiB."
                               : (erro[0] ? erro : curl_easy_strerror(codigo));
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+      const ErroTransporte falha = Classifica(codigo, texto, tamanhoPedido);
       Fecha();
-      throw ErroTransporte(texto);
+      throw falha;
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -193,6 +215,10 @@ RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::s
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                 CorpoPedido& corpo) {
   return estado_->Executa(url, cabecalhos, nullptr, &corpo);
+}
+
+const OpcoesHttp& ClienteHttp::Opcoes() const {
+  return estado_->opcoes;
 }
 
 RespostaHttp ClienteHttp::Obtem(const std::string& url) {

@@ -20,11 +20,34 @@ struct RespostaHttp {
   std::string corpo;
 };
 
+// Where an exchange stopped.
+enum class FaseHttp {
+  Conexao,   // resolving the name or connecting
+  Envio,     // the request did not go out whole
+  Resposta,  // the request went out; the answer did not come whole
+};
+
 // The request did not get a complete answer: resolving, connecting, sending or
 // receiving failed, or the answer was too large. The text is the transport's own.
 class ErroTransporte : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ErroTransporte(const std::string& texto, FaseHttp fase = FaseHttp::Conexao,
+                          bool pedidoCompleto = false, bool prazoEsgotado = false)
+      : std::runtime_error(texto),
+        fase_(fase),
+        pedidoCompleto_(pedidoCompleto),
+        prazoEsgotado_(prazoEsgotado) {}
+  FaseHttp Fase() const { return fase_; }
+  // Every byte of the request was handed to the connection: the server may have
+  // taken it even though no answer came.
+  bool PedidoCompleto() const { return pedidoCompleto_; }
+  // The overall deadline (segundosPrazoTotal) ran out.
+  bool PrazoEsgotado() const { return prazoEsgotado_; }
+
+ private:
+  FaseHttp fase_;
+  bool pedidoCompleto_;
+  bool prazoEsgotado_;
 };
 
 struct OpcoesHttp {
@@ -59,6 +82,7 @@ class ClienteHttp {
                      std::string_view corpo);
   RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, CorpoPedido& corpo);
   RespostaHttp Obtem(const std::string& url);
+  const OpcoesHttp& Opcoes() const;
 
  private:
   struct Estado;

@@ -14,4 +14,8 @@ std::string DataHoraAgora();
 // "yyyy-mm-dd hh:mm:ss", local time, for logs.
 std::string DataHoraIsoAgora();
 
+// ISO 8601 local time with its offset from UTC, "2024-02-20T14:05:09-03:00",
+// for records other programs read.
+std::string DataHoraIso8601(std::time_t instante);
+
 }  // namespace plataforma

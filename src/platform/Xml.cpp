@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlsave.h>
 
 #include <climits>
@@ -180,6 +181,227 @@ std::string ElementoXml::ComoXml() const {
   }
   xmlBufferFree(buffer);
   return xml;
+}
+
+struct LeitorXml::Estado {
+  xmlTextReaderPtr leitor = nullptr;
+  Erros erros;
+
+  ~Estado() { xmlFreeTextReader(leitor); }
+
+  [[noreturn]] void Falha() const {
+    const std::string mensagem = Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro);
+    throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
+  }
+};
+
+namespace {
+
+void GuardaErroLeitor(void* dados, xmlErrorPtr e) {
+  GuardaErro(dados, e);
+}
+
+std::string Constante(const xmlChar* s) {
+  return Cadeia(s);
+}
+
+}  // namespace
+
+LeitorXml::LeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>()) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml("Documento XML grande demais.");
+  // The reader has no words for no bytes at all; the parser's own are these.
+  if (bytes.empty()) DocumentoXml vazio(bytes);
+  xmlInitParser();
+  TratadoresDaLeitura tratadores(estado_->erros);
+  // XML_PARSE_HUGE lifts the 10 MB limit on a single text value; the answer as a
+  // whole is capped before it gets here, and a DOCTYPE (the only way to inflate
+  // it) is refused as soon as it is met.
+  estado_->leitor = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_HUGE);
+  if (!estado_->leitor) throw ErroXml("Document is empty");
+  xmlTextReaderSetStructuredErrorHandler(estado_->leitor, GuardaErroLeitor, &estado_->erros);
+}
+
+LeitorXml::~LeitorXml() = default;
+
+bool LeitorXml::Avanca() {
+  TratadoresDaLeitura tratadores(estado_->erros);
+  const int r = xmlTextReaderRead(estado_->leitor);
+  if (r < 0 || !estado_->erros.fatal.empty()) estado_->Falha();
+  if (r == 0) {
+    // Namespace errors let the parser go on; the document still fails.
+    if (!estado_->erros.erro.empty()) estado_->Falha();
+    return false;
+  }
+  if (xmlTextReaderNodeType(estado_->leitor) == XML_READER_TYPE_DOCUMENT_TYPE) throw ErroXml(kSemDtd);
+  return true;
+}
+
+LeitorXml::Tipo LeitorXml::TipoNo() const {
+  switch (xmlTextReaderNodeType(estado_->leitor)) {
+    case XML_READER_TYPE_ELEMENT:
+      return Tipo::Elemento;
+    case XML_READER_TYPE_END_ELEMENT:
+      return Tipo::FimElemento;
+    case XML_READER_TYPE_TEXT:
+      return Tipo::Texto;
+    case XML_READER_TYPE_WHITESPACE:
+    case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+      return Tipo::Espacos;
+    case XML_READER_TYPE_CDATA:
+      return Tipo::Cdata;
+    case XML_READER_TYPE_COMMENT:
+      return Tipo::Comentario;
+    case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+      return Tipo::Instrucao;
+    default:
+      return Tipo::Outro;
+  }
+}
+
+int LeitorXml::Profundidade() const {
+  return xmlTextReaderDepth(estado_->leitor);
+}
+
+bool LeitorXml::Vazio() const {
+  return xmlTextReaderIsEmptyElement(estado_->leitor) == 1;
+}
+
+std::string LeitorXml::NomeLocal() const {
+  return Constante(xmlTextReaderConstLocalName(estado_->leitor));
+}
+
+std::string LeitorXml::NomeQualificado() const {
+  return Constante(xmlTextReaderConstName(estado_->leitor));
+}
+
+std::string LeitorXml::Namespace() const {
+  return Constante(xmlTextReaderConstNamespaceUri(estado_->leitor));
+}
+
+std::optional<std::string> LeitorXml::Atributo(std::string_view nomeLocal) const {
+  xmlTextReaderPtr r = estado_->leitor;
+  std::optional<std::string> valor;
+  while (!valor && xmlTextReaderMoveToNextAttribute(r) == 1)
+    if (xmlTextReaderIsNamespaceDecl(r) != 1 && Constante(xmlTextReaderConstLocalName(r)) == nomeLocal)
+      valor = Constante(xmlTextReaderConstValue(r));
+  xmlTextReaderMoveToElement(r);
+  return valor;
+}
+
+std::string LeitorXml::Valor() const {
+  return Constante(xmlTextReaderConstValue(estado_->leitor));
+}
+
+namespace {
+
+// As libxml2's serialiser escapes them.
+std::string EscapaTexto(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (const char c : s) switch (c) {
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '\r':
+        r += "&#13;";
+        break;
+      default:
+        r += c;
+    }
+  return r;
+}
+
+std::string EscapaAtributo(std::string_view s) {
+  std::string r;
+  for (const char c : s) switch (c) {
+      case '"':
+        r += "&quot;";
+        break;
+      case '\n':
+        r += "&#10;";
+        break;
+      case '\t':
+        r += "&#9;";
+        break;
+      default:
+        r += EscapaTexto(std::string_view(&c, 1));
+    }
+  return r;
+}
+
+}  // namespace
+
+void CopiaXml::Escreve(std::string_view s) {
+  if (cortada_) return;
+  if (s.size() > limite_ - xml_.size()) {
+    xml_.append(s.substr(0, limite_ - xml_.size()));
+    cortada_ = true;
+    return;
+  }
+  xml_.append(s);
+}
+
+void CopiaXml::FechaAbertura(bool vazio) {
+  if (!aberturaPendente_) return;
+  aberturaPendente_ = false;
+  Escreve(vazio ? "/>" : ">");
+}
+
+void CopiaXml::Acrescenta(const LeitorXml& leitor) {
+  using Tipo = LeitorXml::Tipo;
+  const Tipo tipo = leitor.TipoNo();
+  if (tipo == Tipo::FimElemento && aberturaPendente_) {
+    // Nothing came between the tags: the serialiser writes <a/> for it too.
+    FechaAbertura(true);
+    return;
+  }
+  FechaAbertura(false);
+  switch (tipo) {
+    case Tipo::Elemento: {
+      Escreve("<" + leitor.NomeQualificado());
+      xmlTextReaderPtr r = leitor.estado_->leitor;
+      while (xmlTextReaderMoveToNextAttribute(r) == 1)
+        Escreve(" " + Constante(xmlTextReaderConstName(r)) + "=\"" +
+                EscapaAtributo(Constante(xmlTextReaderConstValue(r))) + "\"");
+      xmlTextReaderMoveToElement(r);
+      if (leitor.Vazio())
+        Escreve("/>");
+      else
+        aberturaPendente_ = true;
+      break;
+    }
+    case Tipo::FimElemento:
+      Escreve("</" + leitor.NomeQualificado() + ">");
+      break;
+    case Tipo::Texto:
+    case Tipo::Espacos:
+      Escreve(EscapaTexto(leitor.Valor()));
+      break;
+    case Tipo::Cdata:
+      Escreve("<![CDATA[" + leitor.Valor() + "]]>");
+      break;
+    case Tipo::Comentario:
+      Escreve("<!--" + leitor.Valor() + "-->");
+      break;
+    case Tipo::Instrucao: {
+      const std::string valor = leitor.Valor();
+      Escreve("<?" + leitor.NomeQualificado() + (valor.empty() ? "" : " " + valor) + "?>");
+      break;
+    }
+    case Tipo::Outro:
+      break;
+  }
+}
+
+std::string CopiaXml::Texto() const {
+  return xml_;
 }
 
 }  // namespace plataforma

@@ -59,4 +59,61 @@ class DocumentoXml {
   void* doc_;
 };
 
+// Reads a document once, node by node, keeping only the current node: memory
+// stays bounded however many elements the bytes hold. Text values may be as
+// long as the bytes themselves. The same safety rules as DocumentoXml apply.
+class LeitorXml {
+ public:
+  enum class Tipo { Elemento, FimElemento, Texto, Espacos, Cdata, Comentario, Instrucao, Outro };
+
+  // The bytes must outlive the reader.
+  explicit LeitorXml(std::string_view bytes);
+  ~LeitorXml();
+  LeitorXml(const LeitorXml&) = delete;
+  LeitorXml& operator=(const LeitorXml&) = delete;
+
+  // Moves to the next node; false at the end of the document, once the whole
+  // of it proved well-formed. Throws ErroXml with the parser's message.
+  bool Avanca();
+
+  Tipo TipoNo() const;
+  int Profundidade() const;  // 0 for the document element
+  // An element written <a/>: no FimElemento follows it.
+  bool Vazio() const;
+  std::string NomeLocal() const;
+  std::string NomeQualificado() const;
+  std::string Namespace() const;
+  // The first attribute with that local name, whatever its namespace;
+  // namespace declarations are not attributes.
+  std::optional<std::string> Atributo(std::string_view nomeLocal) const;
+  // Text of a text, white-space, CDATA, comment or instruction node (UTF-8).
+  std::string Valor() const;
+
+ private:
+  friend class CopiaXml;
+  struct Estado;
+  std::unique_ptr<Estado> estado_;
+};
+
+// Writes out, as XML, the nodes a reader passes over, up to `limite` bytes: an
+// element read node by node comes out as DocumentoXml's ComoXml would give it.
+class CopiaXml {
+ public:
+  explicit CopiaXml(std::size_t limite) : limite_(limite) {}
+  // The reader's current node.
+  void Acrescenta(const LeitorXml& leitor);
+  // The markup so far; `Cortada` tells whether the limit cut it.
+  std::string Texto() const;
+  bool Cortada() const { return cortada_; }
+
+ private:
+  void Escreve(std::string_view s);
+  void FechaAbertura(bool vazio);
+
+  std::size_t limite_;
+  std::string xml_;
+  bool aberturaPendente_ = false;
+  bool cortada_ = false;
+};
+
 }  // namespace plataforma

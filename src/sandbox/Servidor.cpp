@@ -23,6 +23,9 @@ constexpr const char* kTipoXml = "text/xml; charset=utf-8";
 // that is still sending would otherwise get a reset connection instead of the
 // fault that says why.
 constexpr std::size_t kDescarteMaximo = std::size_t{16} << 20;
+// Longest silence of a client in the middle of its request.
+constexpr time_t kSilencioMaximoSegundos = 2;
+constexpr std::size_t kTrabalhadores = 32;
 
 bool PedeDescricao(const httplib::Request& req) {
   for (const auto& [chave, valor] : req.params)
@@ -242,6 +245,10 @@ Servidor::Servidor(const Opcoes& opcoes, const Servico& servico)
   // Larger bodies are refused by the handler, after reading what the client sends.
   http.set_payload_max_length(opcoes.limiteCorpo + kDescarteMaximo);
   http.set_keep_alive_timeout(2);
+  // A client that dribbles its request (a header line now and then) must not
+  // hold a worker for long, and a few of them must not take all the workers.
+  http.set_read_timeout(kSilencioMaximoSegundos);
+  http.new_task_queue = [] { return new httplib::ThreadPool(kTrabalhadores); };
   http.set_error_handler(
       httplib::Server::HandlerWithResponse([s](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

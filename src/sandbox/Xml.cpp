@@ -88,6 +88,18 @@ std::string NomeCompleto(const xmlNode* n) {
   return ns.empty() ? std::string(Nome(n)) : "{" + std::string(ns) + "}" + std::string(Nome(n));
 }
 
+// A name from the request, cut like every other echo: it reaches the fault and
+// the log.
+constexpr std::size_t kEcoMaximo = 64;
+std::string NomeEcoado(const xmlNode* n) {
+  const std::string nome = NomeCompleto(n);
+  if (nome.size() <= kEcoMaximo) return nome;
+  std::size_t corte = kEcoMaximo;
+  // Never in the middle of a UTF-8 sequence.
+  while (corte > 0 && (static_cast<unsigned char>(nome[corte]) & 0xC0) == 0x80) --corte;
+  return nome.substr(0, corte) + "...";
+}
+
 const xmlNode* PrimeiroElemento(const xmlNode* pai) {
   for (const xmlNode* n = pai->children; n; n = n->next)
     if (n->type == XML_ELEMENT_NODE) return n;
@@ -143,7 +155,7 @@ ChamadaSoap LeRequisicao(std::string_view corpo) {
   if (!Eh(envelope, "Envelope", kNamespaceSoap11))
     throw FalhaSoap("VersionMismatch",
                     "Requisição inválida: o elemento raiz deve ser Envelope no namespace " +
-                        std::string(kNamespaceSoap11) + "; encontrado " + NomeCompleto(envelope) + ".");
+                        std::string(kNamespaceSoap11) + "; encontrado " + NomeEcoado(envelope) + ".");
 
   const xmlNode* cabecalho = nullptr;
   const xmlNode* corpoSoap = nullptr;
@@ -167,7 +179,7 @@ ChamadaSoap LeRequisicao(std::string_view corpo) {
           valor && (xmlStrEqual(valor, BAD_CAST "1") || xmlStrEqual(valor, BAD_CAST "true"));
       xmlFree(valor);
       if (obrigatorio)
-        throw FalhaSoap("MustUnderstand", "O cabeçalho SOAP " + NomeCompleto(n) +
+        throw FalhaSoap("MustUnderstand", "O cabeçalho SOAP " + NomeEcoado(n) +
                                               " tem mustUnderstand e não é entendido por este serviço.");
     }
   }
@@ -180,7 +192,7 @@ ChamadaSoap LeRequisicao(std::string_view corpo) {
   if (Namespace(operacao) != kNamespaceServico ||
       (chamada.operacao != "ValidarUsuario" && chamada.operacao != "EnviaArquivoSNGPC" &&
        chamada.operacao != "ConsultaDadosArquivoSNGPC"))
-    throw FalhaSoap("Client", "Operação desconhecida: " + NomeCompleto(operacao) +
+    throw FalhaSoap("Client", "Operação desconhecida: " + NomeEcoado(operacao) +
                                   ". O serviço oferece ValidarUsuario, EnviaArquivoSNGPC e "
                                   "ConsultaDadosArquivoSNGPC no namespace " +
                                   std::string(kNamespaceServico) + ".");

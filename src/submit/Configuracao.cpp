@@ -25,6 +25,8 @@ plataforma::OpcoesHttp OpcoesTransporte() {
   plataforma::OpcoesHttp opcoes;
   opcoes.segundosConexao = ConfiguracaoSegundos("TRAMALDO_TIMEOUT_CONEXAO", 60);
   opcoes.segundosInatividade = ConfiguracaoSegundos("TRAMALDO_TIMEOUT_INATIVIDADE", 300);
+  // Long enough for a large upload on a slow line.
+  opcoes.segundosPrazoTotal = ConfiguracaoSegundos("TRAMALDO_PRAZO_TOTAL", 1800);
   opcoes.agenteUsuario = "Tramaldo/" + plataforma::VersaoArquivo(plataforma::CaminhoExecutavel(nullptr));
   return opcoes;
 }

@@ -14,8 +14,9 @@ std::string Configuracao(const std::string& nome);
 long ConfiguracaoSegundos(const std::string& nome, long padrao);
 
 // Transport options for the service calls: time-outs from the settings
-// TRAMALDO_TIMEOUT_CONEXAO (60 s) and TRAMALDO_TIMEOUT_INATIVIDADE (300 s), the
-// answer cap and the user agent "Tramaldo/<version>".
+// TRAMALDO_TIMEOUT_CONEXAO (60 s), TRAMALDO_TIMEOUT_INATIVIDADE (300 s) and the
+// overall deadline TRAMALDO_PRAZO_TOTAL (1800 s), the answer cap and the user
+// agent "Tramaldo/<version>".
 plataforma::OpcoesHttp OpcoesTransporte();
 
 }  // namespace submissao

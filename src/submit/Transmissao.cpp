@@ -5,7 +5,8 @@
 
 namespace submissao {
 
-std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao) {
+std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
+                      TRelatoChamada* relato) {
   auto& aplicacao = plataforma::Aplicacao::Instancia();
   std::string endereco;
   if (dados.Ambiente == "1") {
@@ -15,7 +16,7 @@ std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, cons
     aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - PRODUÇÃO");
     endereco = EnderecoProducao();
   }
-  const sngpcSoapRef servico = CriaClienteSNGPC(false, endereco);
+  const sngpcSoapRef servico = CriaClienteSNGPC(false, endereco, nullptr, relato);
   if (dados.Consulta)
     return servico->ConsultaDadosArquivoSNGPC(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
   return servico->EnviaArquivoSNGPC(dados.Email, dados.Senha, TArquivoPacote{pacote.caminho, pacote.tamanho},

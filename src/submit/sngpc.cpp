@@ -191,20 +191,148 @@ class TCorpoSoap final : public plataforma::CorpoPedido {
   bool depoisEntregue_ = false;
 };
 
-[[noreturn]] void FalhaSoap(const ElementoXml& falha) {
-  std::string codigo, texto, ator, detalhe;
-  for (const ElementoXml& parte : falha.Filhos()) {
-    const std::string nome = parte.NomeLocal();
-    if (IgualSemCaixa(nome, "faultcode"))
-      codigo = parte.Texto();
-    else if (IgualSemCaixa(nome, "faultstring"))
-      texto = parte.Texto();
-    else if (IgualSemCaixa(nome, "faultactor"))
-      ator = parte.Texto();
-    else if (IgualSemCaixa(nome, "detail"))
-      detalhe = parte.ComoXml();
+// Echoes of the answer in a failure message are cut here: the answer may be
+// as large as the transport's cap.
+constexpr std::size_t kLimiteEco = 64 * 1024;
+
+std::string Ecoa(const plataforma::CopiaXml& copia) {
+  return copia.Texto() + (copia.Cortada() ? "[... cortado em " + std::to_string(kLimiteEco) + " bytes]" : "");
+}
+
+// What the answer handling keeps of the document as it streams past: the
+// document element, the first Header's entries, the first Body's first element
+// and, of that element's children, the texts that may hold the result.
+struct RespostaLida {
+  bool temRaiz = false;
+  std::string nomeRaiz, namespaceRaiz;
+  std::size_t nosEnvelope = 0;
+  bool temCabecalho = false, temCorpo = false, repetido = false;
+  std::optional<std::string> entradaObrigatoria;  // first header entry with mustUnderstand set
+  bool temResposta = false;
+  bool falha = false;
+  std::size_t filhos = 0;
+  std::string textoPrimeiro;  // text of the first child, the result when it is the only one
+  bool resultadoEhPrimeiro = false;
+  std::optional<std::string> textoResultado;  // of the first child named Result or Return
+  std::string codigo, texto, ator;            // of a fault; the last of each name counts
+  std::optional<plataforma::CopiaXml> detalhe;
+  plataforma::CopiaXml xmlResposta{kLimiteEco};
+};
+
+RespostaLida LeDocumento(std::string_view bytes) {
+  using Tipo = plataforma::LeitorXml::Tipo;
+  enum class Parte { Outra, Cabecalho, Corpo };
+  enum class Campo { Nenhum, Codigo, Texto, Ator, Detalhe };
+
+  RespostaLida l;
+  plataforma::LeitorXml leitor(bytes);
+  Parte parte = Parte::Outra;
+  bool emResposta = false, emFilho = false, alvoPrimeiro = false, alvoResultado = false;
+  Campo campo = Campo::Nenhum;
+  while (leitor.Avanca()) {
+    const Tipo tipo = leitor.TipoNo();
+    const int profundidade = leitor.Profundidade();
+    if (profundidade == 0) {
+      if (tipo == Tipo::Elemento && !l.temRaiz) {
+        l.temRaiz = true;
+        l.nomeRaiz = leitor.NomeLocal();
+        l.namespaceRaiz = leitor.Namespace();
+      }
+      continue;
+    }
+    if (profundidade == 1) {
+      if (tipo != Tipo::Espacos && tipo != Tipo::FimElemento) ++l.nosEnvelope;
+      parte = Parte::Outra;
+      if (tipo != Tipo::Elemento) continue;
+      const std::string nome = leitor.NomeLocal();
+      bool* visto = nome == "Header" ? &l.temCabecalho : nome == "Body" ? &l.temCorpo : nullptr;
+      if (!visto) continue;
+      if (*visto) {
+        l.repetido = true;
+        continue;
+      }
+      *visto = true;
+      if (!leitor.Vazio()) parte = nome == "Header" ? Parte::Cabecalho : Parte::Corpo;
+      continue;
+    }
+    if (parte == Parte::Cabecalho) {
+      if (profundidade == 2 && tipo == Tipo::Elemento && !l.entradaObrigatoria) {
+        const std::optional<std::string> entender = leitor.Atributo("mustUnderstand");
+        if (entender && (*entender == "1" || IgualSemCaixa(*entender, "true")))
+          l.entradaObrigatoria = leitor.NomeLocal();
+      }
+      continue;
+    }
+    if (parte != Parte::Corpo) continue;
+
+    if (profundidade == 2) {
+      if (tipo == Tipo::Elemento && !l.temResposta) {
+        l.temResposta = true;
+        l.falha = leitor.NomeLocal() == "Fault";
+        l.xmlResposta.Acrescenta(leitor);
+        emResposta = !leitor.Vazio();
+      } else if (tipo == Tipo::FimElemento && emResposta) {
+        l.xmlResposta.Acrescenta(leitor);
+        emResposta = false;
+      }
+      continue;
+    }
+    if (!emResposta) continue;
+    l.xmlResposta.Acrescenta(leitor);
+
+    if (profundidade == 3) {
+      if (tipo == Tipo::FimElemento) {
+        if (campo == Campo::Detalhe) l.detalhe->Acrescenta(leitor);
+        emFilho = false;
+      }
+      if (tipo != Tipo::Elemento) continue;
+      ++l.filhos;
+      const std::string nome = leitor.NomeLocal();
+      emFilho = !leitor.Vazio();
+      if (l.falha) {
+        campo = IgualSemCaixa(nome, "faultcode")     ? Campo::Codigo
+                : IgualSemCaixa(nome, "faultstring") ? Campo::Texto
+                : IgualSemCaixa(nome, "faultactor")  ? Campo::Ator
+                : IgualSemCaixa(nome, "detail")      ? Campo::Detalhe
+                                                     : Campo::Nenhum;
+        if (campo == Campo::Codigo) l.codigo.clear();
+        if (campo == Campo::Texto) l.texto.clear();
+        if (campo == Campo::Ator) l.ator.clear();
+        if (campo == Campo::Detalhe) {
+          l.detalhe.emplace(kLimiteEco);
+          l.detalhe->Acrescenta(leitor);
+        }
+        continue;
+      }
+      const bool resultado =
+          !l.textoResultado && (IgualSemCaixa(nome, "Result") || IgualSemCaixa(nome, "Return"));
+      alvoPrimeiro = l.filhos == 1;
+      alvoResultado = resultado && !alvoPrimeiro;
+      if (resultado) {
+        l.textoResultado.emplace();
+        l.resultadoEhPrimeiro = alvoPrimeiro;
+      }
+      // A second child means the first is the result only by its name.
+      if (l.filhos == 2 && !l.resultadoEhPrimeiro) std::string().swap(l.textoPrimeiro);
+      continue;
+    }
+
+    if (!emFilho) continue;
+    if (l.falha && campo == Campo::Detalhe) l.detalhe->Acrescenta(leitor);
+    if (tipo != Tipo::Texto && tipo != Tipo::Espacos && tipo != Tipo::Cdata) continue;
+    if (l.falha) {
+      std::string* destino = campo == Campo::Codigo  ? &l.codigo
+                             : campo == Campo::Texto ? &l.texto
+                             : campo == Campo::Ator  ? &l.ator
+                                                     : nullptr;
+      if (destino) destino->append(leitor.Valor());
+    } else if (alvoPrimeiro && (l.filhos == 1 || l.resultadoEhPrimeiro)) {
+      l.textoPrimeiro.append(leitor.Valor());
+    } else if (alvoResultado) {
+      l.textoResultado->append(leitor.Valor());
+    }
   }
-  throw EFalhaSoap(texto, codigo, ator, detalhe);
+  return l;
 }
 
 std::string LeResposta(const plataforma::RespostaHttp& r, const std::string& endereco) {
@@ -213,53 +341,34 @@ std::string LeResposta(const plataforma::RespostaHttp& r, const std::string& end
     throw std::runtime_error("Received content of invalid Content-Type setting: " + r.tipoConteudo +
                              " - SOAP expects \"text/xml\"");
 
-  const plataforma::DocumentoXml documento(r.corpo);
-  const std::optional<ElementoXml> envelope = documento.Raiz();
-  if (!envelope) throw std::runtime_error("Invalid SOAP Response");
-  const std::string ns = envelope->Namespace();
-  if (envelope->NomeLocal() != "Envelope" || (ns != kSoap11 && ns != kSoap12))
+  RespostaLida l = LeDocumento(r.corpo);
+  if (!l.temRaiz) throw std::runtime_error("Invalid SOAP Response");
+  const std::string& ns = l.namespaceRaiz;
+  if (l.nomeRaiz != "Envelope" || (ns != kSoap11 && ns != kSoap12))
     throw std::runtime_error("DocumentElement " + std::string(kSoap11) + ":Envelope expected, " + ns + ":" +
-                             envelope->NomeLocal() + " found");
-  if (envelope->QuantidadeNos() == 0) throw std::runtime_error("Invalid SOAP request");
-
-  std::optional<ElementoXml> cabecalho, corpo;
-  for (const ElementoXml& filho : envelope->Filhos()) {
-    const std::string nome = filho.NomeLocal();
-    std::optional<ElementoXml>* destino = nome == "Header" ? &cabecalho : nome == "Body" ? &corpo : nullptr;
-    if (!destino) continue;
-    if (*destino) throw std::runtime_error("Invalid SOAP response");
-    *destino = filho;
-  }
+                             l.nomeRaiz + " found");
+  if (l.nosEnvelope == 0) throw std::runtime_error("Invalid SOAP request");
+  if (l.repetido) throw std::runtime_error("Invalid SOAP response");
   // Without a body there is no answer to give, not even an empty one.
-  if (!corpo) throw std::runtime_error("Invalid SOAP response");
+  if (!l.temCorpo) throw std::runtime_error("Invalid SOAP response");
+  if (l.entradaObrigatoria)
+    throw std::runtime_error("Soap header " + *l.entradaObrigatoria +
+                             " with attribute 'mustUnderstand' set to true was not handled");
 
-  if (cabecalho)
-    for (const ElementoXml& entrada : cabecalho->Filhos()) {
-      const std::optional<std::string> entender = entrada.Atributo("mustUnderstand");
-      if (entender && (*entender == "1" || IgualSemCaixa(*entender, "true")))
-        throw std::runtime_error("Soap header " + entrada.NomeLocal() +
-                                 " with attribute 'mustUnderstand' set to true was not handled");
-    }
-
-  const std::vector<ElementoXml> conteudo = corpo->Filhos();
-  if (conteudo.empty()) return {};
-  const ElementoXml& resposta = conteudo.front();
-  if (resposta.NomeLocal() == "Fault") FalhaSoap(resposta);
-
-  const std::vector<ElementoXml> filhos = resposta.Filhos();
-  if (filhos.size() == 1) return filhos.front().Texto();
-  for (const ElementoXml& filho : filhos) {
-    const std::string nome = filho.NomeLocal();
-    if (IgualSemCaixa(nome, "Result") || IgualSemCaixa(nome, "Return")) return filho.Texto();
-  }
+  if (!l.temResposta) return {};
+  if (l.falha) throw EFalhaSoap(l.texto, l.codigo, l.ator, l.detalhe ? Ecoa(*l.detalhe) : std::string());
+  if (l.filhos == 1) return std::move(l.textoPrimeiro);
+  if (l.textoResultado)
+    return l.resultadoEhPrimeiro ? std::move(l.textoPrimeiro) : std::move(*l.textoResultado);
   throw std::runtime_error("SOAP Response Packet: element matching function return not found, received \"" +
-                           resposta.ComoXml() + "\"");
+                           Ecoa(l.xmlResposta) + "\"");
 }
 
 class TClienteSNGPC final : public sngpcSoap {
  public:
-  TClienteSNGPC(std::shared_ptr<plataforma::ClienteHttp> transporte, bool usaDescricao, std::string endereco)
-      : transporte_(std::move(transporte)) {
+  TClienteSNGPC(std::shared_ptr<plataforma::ClienteHttp> transporte, bool usaDescricao, std::string endereco,
+                TRelatoChamada* relato)
+      : transporte_(std::move(transporte)), relato_(relato) {
     (usaDescricao ? descricao_ : endereco_) = std::move(endereco);
   }
 
@@ -295,15 +404,42 @@ class TClienteSNGPC final : public sngpcSoap {
     const auto definida = acoes_.find(operacao);
     const std::string acao =
         definida != acoes_.end() ? definida->second : std::string(kNamespaceServico) + operacao;
+    TRelatoChamada relato;
+    relato.operacao = operacao;
+    relato.endereco = endereco_;
+    relato.etapa = "envio";
+    if (relato_) *relato_ = relato;
     TCorpoSoap pedido(Pedido(operacao, parametros));
     plataforma::RespostaHttp resposta;
     try {
       resposta = transporte_->Posta(
           endereco_, {"SOAPAction: \"" + acao + "\"", "Content-Type: text/xml; charset=\"utf-8\""}, pedido);
     } catch (const plataforma::ErroTransporte& e) {
-      throw std::runtime_error(std::string(e.what()) + " - URL:" + endereco_ + " - SOAPAction:" + acao);
+      relato.pedidoCompleto = e.PedidoCompleto();
+      relato.etapa = e.Fase() == plataforma::FaseHttp::Conexao ? "conexao"
+                     : e.Fase() == plataforma::FaseHttp::Envio ? "envio"
+                                                               : "resposta";
+      if (relato_) *relato_ = relato;
+      std::string causa = e.what();
+      if (e.PrazoEsgotado())
+        causa = "O prazo total de " + std::to_string(transporte_->Opcoes().segundosPrazoTotal) +
+                " segundos para a chamada ao serviço se esgotou (" + causa + ")";
+      throw std::runtime_error(causa + " - URL:" + endereco_ + " - SOAPAction:" + acao);
     }
-    return LeResposta(resposta, endereco_);
+    relato.statusHttp = resposta.status;
+    relato.pedidoCompleto = true;
+    relato.etapa = (resposta.status >= 300 && resposta.status != 500) ? "servico" : "resposta";
+    if (relato_) *relato_ = relato;
+    try {
+      std::string resultado = LeResposta(resposta, endereco_);
+      relato.etapa.clear();
+      if (relato_) *relato_ = relato;
+      return resultado;
+    } catch (const EFalhaSoap&) {
+      relato.etapa = "servico";
+      if (relato_) *relato_ = relato;
+      throw;
+    }
   }
 
   // Read on first use and kept for the client's life; a failed read is tried
@@ -357,6 +493,7 @@ class TClienteSNGPC final : public sngpcSoap {
   std::string descricao_;  // the description's location, when bound through it
   std::string endereco_;   // the endpoint; with a description, empty until it has been read
   std::map<std::string, std::string> acoes_;
+  TRelatoChamada* relato_;
 };
 
 }  // namespace
@@ -370,9 +507,19 @@ std::string EnderecoProducao() {
 }
 
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao, const std::string& endereco,
-                              std::shared_ptr<plataforma::ClienteHttp> transporte) {
+                              std::shared_ptr<plataforma::ClienteHttp> transporte, TRelatoChamada* relato) {
   std::string local = endereco;
   if (local.empty()) local = usaDescricao ? EnderecoHomologacao() + "?WSDL" : EnderecoHomologacao();
   if (!transporte) transporte = std::make_shared<plataforma::ClienteHttp>(submissao::OpcoesTransporte());
-  return std::make_shared<TClienteSNGPC>(std::move(transporte), usaDescricao, std::move(local));
+  return std::make_shared<TClienteSNGPC>(std::move(transporte), usaDescricao, std::move(local), relato);
+}
+
+std::string LeRespostaSNGPC(int status, const std::string& textoStatus, const std::string& tipoConteudo,
+                            std::string_view corpo, const std::string& endereco) {
+  plataforma::RespostaHttp r;
+  r.status = status;
+  r.textoStatus = textoStatus;
+  r.tipoConteudo = tipoConteudo;
+  r.corpo = corpo;
+  return LeResposta(r, endereco);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // An archive on disk to be sent as `Arq`: read in blocks while the request goes
@@ -58,6 +59,20 @@ namespace plataforma {
 class ClienteHttp;
 }
 
+// What a call did on the wire, for the run's status record. The client fills it
+// as the call goes; the caller owns it.
+struct TRelatoChamada {
+  std::string operacao;         // the operation called
+  std::string endereco;         // the endpoint the request went to
+  int statusHttp = 0;           // of the answer; 0 when none came
+  bool pedidoCompleto = false;  // every byte of the request went out
+  // Where a failed call stopped: "conexao" (no connection), "envio" (the
+  // request did not go out whole), "resposta" (the answer did not come whole or
+  // could not be read), "servico" (the service answered with a failure: an HTTP
+  // error status or a SOAP fault). Empty after a call that returned.
+  std::string etapa;
+};
+
 // Agency addresses; each can be replaced through an environment variable
 // (TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO) holding a whole URL.
 std::string EnderecoHomologacao();
@@ -66,6 +81,13 @@ std::string EnderecoProducao();
 // Binds the interface to an endpoint (usaDescricao false) or to the address read
 // from the service description at `endereco` (usaDescricao true). An empty
 // address means the homologation service (or its description). A transport
-// handed in stays the caller's; without one the client makes its own.
+// handed in stays the caller's; without one the client makes its own. A report,
+// when given, hears what each call did on the wire.
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
-                              std::shared_ptr<plataforma::ClienteHttp> transporte = nullptr);
+                              std::shared_ptr<plataforma::ClienteHttp> transporte = nullptr,
+                              TRelatoChamada* relato = nullptr);
+
+// Reads the service's answer to one call (status, content type, body): returns
+// the operation's result text or throws the failure with its message.
+std::string LeRespostaSNGPC(int status, const std::string& textoStatus, const std::string& tipoConteudo,
+                            std::string_view corpo, const std::string& endereco);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/Arquivos.h"
+#include "platform/Texto.h"
 
 namespace traducao {
 
@@ -38,6 +39,16 @@ void TLeitor::Avanca() {
     throw std::runtime_error("Arquivo incompleto: o registro final \"99\" não foi encontrado após " +
                              std::to_string(numero_) + " linhas.");
   ++numero_;
+  // A file saved as UTF-8 would shift every field after its first accented
+  // letter, or put the mark before the header's type: it must not be sent.
+  const bool marca = numero_ == 1 && linha_.starts_with(plataforma::kMarcaUtf8);
+  const std::size_t posicao = marca ? 0 : plataforma::PosicaoUtf8Latino(linha_);
+  if (marca || posicao != std::string::npos)
+    throw std::runtime_error(
+        "O arquivo está gravado em UTF-8, não em Windows-1252 (ANSI): " +
+        std::string(marca ? "começa com a marca de ordem de bytes" : "caractere acentuado em UTF-8") +
+        " na linha " + std::to_string(numero_) + (marca ? "" : ", posição " + std::to_string(posicao + 1)) +
+        ". Salve o arquivo como Windows-1252 e execute de novo; nada foi enviado.");
 }
 
 void TLeitor::Valida(std::string_view parte, std::string_view elemento) const {

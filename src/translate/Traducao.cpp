@@ -1,5 +1,7 @@
 #include "translate/Traducao.h"
 
+#include <stdexcept>
+
 #include "platform/Texto.h"
 #include "translate/Insumos.h"
 #include "translate/Inventario.h"
@@ -121,6 +123,14 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
     }
     if (!regra || regra->consumo == Consumo::LinhaUnica) leitor.Avanca();
   }
+  // Without a header or query record the service would get blank credentials.
+  if (!mensagem.TemRaiz() && !dados.Consulta)
+    throw std::runtime_error(
+        "O arquivo não tem registro de cabeçalho (01, 31 ou 41) antes do registro final "
+        "\"99\" (linha " +
+        std::to_string(leitor.NumeroLinha()) +
+        "): não há credenciais nem mensagem para enviar. Verifique se o arquivo foi "
+        "gravado em Windows-1252 e se o cabeçalho começa na primeira coluna.");
   mensagem.Conclui();
 }
 

@@ -290,7 +290,9 @@ class Coletor : public traducao::TObservador {
     if (!falha_.empty()) {
       r_.linhaFalha = linhaFalha_;
       // Told already, in the words of the line checks.
-      const bool coberta = (!viuFim_ && linhaFalha_ >= ultima) || erroNaLinhaDaFalha_;
+      const bool coberta = (!viuFim_ && linhaFalha_ >= ultima) || erroNaLinhaDaFalha_ ||
+                           (linhaUtf8_ != 0 && linhaUtf8_ <= linhaFalha_ + 1) ||
+                           (!viuCabecalho_ && !consulta);
       if (!coberta)
         Acha(linhaFalha_, 1, 2, {}, {}, Gravidade::Erro, "falha-traducao",
              "o comunicador para nesta linha: " + falha_);
@@ -344,9 +346,10 @@ class Coletor : public traducao::TObservador {
            "grave-o em Windows-1252 (ANSI), sem a marca");
     } else if (const auto p = plataforma::PosicaoUtf8Latino(linha); p != std::string_view::npos) {
       const int c = static_cast<int>(p) + 1;
-      Acha(n, c, c + 1, {}, {}, Gravidade::Aviso, "texto-utf8",
-           "texto parece gravado em UTF-8 (acentos como \"" + Texto(linha.substr(p, 2)) +
-               "\"); o arquivo deve ser Windows-1252 (ANSI), senão os acentos chegam trocados à ANVISA");
+      if (linhaUtf8_ == 0) linhaUtf8_ = n;
+      Acha(n, c, c + 1, {}, {}, Gravidade::Erro, "texto-utf8",
+           "texto gravado em UTF-8 (acentos como \"" + Texto(linha.substr(p, 2)) +
+               "\"); o arquivo deve ser Windows-1252 (ANSI): o comunicador recusa o arquivo");
     }
 
     const TipoRegistro* t = BuscaTipo(tipo);
@@ -557,6 +560,7 @@ class Coletor : public traducao::TObservador {
   bool traduzindo_ = true;
   std::string falha_;
   long linhaFalha_ = 0;
+  long linhaUtf8_ = 0;  // first line with text in UTF-8, where the communicator stops
   long linhaComErro_ = 0;
 
   const TipoRegistro* grupo_ = nullptr;

@@ -78,9 +78,10 @@ TEST_F(Moldura, CabecalhoCurtoDeixaCamposVazios) {
   }
 }
 
-TEST_F(Moldura, FimLogoNaPrimeiraLinhaDaSoADeclaracao) {
-  EXPECT_EQ(apoio::TraduzTexto("99\r\n").xml, kDeclaracao);
-  EXPECT_EQ(apoio::TraduzTexto("99").xml, kDeclaracao);
+TEST_F(Moldura, FimLogoNaPrimeiraLinhaNaoTemCredenciais) {
+  // Nothing would be sent but a message without credentials.
+  EXPECT_THROW(apoio::TraduzTexto("99\r\n"), std::runtime_error);
+  EXPECT_THROW(apoio::TraduzTexto("99"), std::runtime_error);
 }
 
 TEST_F(Moldura, LinhasQueNenhumRegistroTomaSaoPuladas) {

@@ -1,0 +1,45 @@
+#include "platform/Trava.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace plataforma {
+
+TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
+  descritor_ = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descritor_ < 0) {
+    const int erro = errno;
+    throw ErroTrava(ErroTrava::Motivo::Abertura, caminho, erro, std::strerror(erro));
+  }
+  using Relogio = std::chrono::steady_clock;
+  const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
+  // Polling rather than a blocking flock: the wait must end at the deadline.
+  auto pausa = std::chrono::milliseconds(5);
+  while (::flock(descritor_, LOCK_EX | LOCK_NB) != 0) {
+    const int erro = errno;
+    if (erro == EINTR) continue;
+    if (erro != EWOULDBLOCK) {
+      ::close(descritor_);
+      throw ErroTrava(ErroTrava::Motivo::Sistema, caminho, erro, std::strerror(erro));
+    }
+    if (Relogio::now() >= prazo) {
+      ::close(descritor_);
+      throw ErroTrava(ErroTrava::Motivo::Espera, caminho, 0, std::strerror(EWOULDBLOCK));
+    }
+    std::this_thread::sleep_for(pausa);
+    pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
+  }
+}
+
+TravaArquivo::~TravaArquivo() {
+  if (descritor_ >= 0) ::close(descritor_);
+}
+
+}  // namespace plataforma

@@ -1,0 +1,306 @@
+// Runs that meet: two started at once in one folder, a run that waits for the
+// lock, runs killed at any moment. Real processes against a local service.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <openssl/evp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Trava.h"
+#include "support/Apoio.h"
+#include "support/ServidorSoap.h"
+
+extern char** environ;
+
+namespace {
+
+using apoio::Linha;
+
+// A movement file of `perdas` loss records, so a run takes a while to write.
+std::string Movimento(std::string_view cnpj, int perdas) {
+  std::string s =
+      apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1")});
+  const std::string perda =
+      Linha("08").Em(3, "20240110").Em(11, "1234567890123").Em(24, "LOTE").Em(44, "1").Em(50, "1").Ate(120);
+  for (int i = 0; i < perdas; ++i) s += perda + "\r\n";
+  return s + "99\r\n";
+}
+
+pid_t Inicia(const std::string& programa, const std::vector<std::string>& argumentos,
+             const std::vector<std::string>& ambiente) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& a : ambiente) ::putenv(const_cast<char*>(a.c_str()));
+    std::vector<char*> argv{const_cast<char*>(programa.c_str())};
+    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+    ::execv(programa.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int Espera(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string DecodificaBase64(std::string texto) {
+  std::erase(texto, '\r');
+  std::erase(texto, '\n');
+  std::string bytes(texto.size() / 4 * 3, '\0');
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                      reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
+  std::size_t enchimento = 0;
+  for (std::size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) ++enchimento;
+  bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n) - enchimento);
+  return bytes;
+}
+
+std::string Md5(const std::string& dados) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(dados.data(), dados.size(), md, &n, EVP_md5(), nullptr);
+  std::string hex;
+  char par[3];
+  for (unsigned int i = 0; i < n; ++i) {
+    std::snprintf(par, sizeof par, "%02X", md[i]);
+    hex += par;
+  }
+  return hex;
+}
+
+std::string Parametro(const std::string& corpo, std::string_view nome) {
+  const std::string abre = "<" + std::string(nome) + ">", fecha = "</" + std::string(nome) + ">";
+  const auto i = corpo.find(abre), f = corpo.find(fecha);
+  return i == std::string::npos || f == std::string::npos
+             ? ""
+             : corpo.substr(i + abre.size(), f - i - abre.size());
+}
+
+// The one entry of a ZIP archive held in memory; empty when it cannot be read.
+std::string EntradaDoZip(const std::string& zipBytes) {
+  zip_error_t erro;
+  zip_error_init(&erro);
+  zip_source_t* fonte = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &erro);
+  zip_t* z = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
+  std::string conteudo;
+  if (z && zip_get_num_entries(z, 0) == 1) {
+    zip_stat_t st;
+    if (zip_stat_index(z, 0, 0, &st) == 0)
+      if (zip_file_t* f = zip_fopen_index(z, 0, 0)) {
+        conteudo.resize(st.size);
+        if (zip_fread(f, conteudo.data(), st.size) != static_cast<zip_int64_t>(st.size)) conteudo.clear();
+        zip_fclose(f);
+      }
+  }
+  if (z)
+    zip_close(z);
+  else if (fonte)
+    zip_source_free(fonte);
+  zip_error_fini(&erro);
+  return conteudo;
+}
+
+bool BemFormado(const std::string& xml) {
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlFreeDoc(doc);
+  return doc != nullptr;
+}
+
+// The service's answer names what it got: the CNPJ of a whole message whose
+// archive matches its digest, or what was wrong with it.
+apoio::RespostaPreparada Confere(const apoio::PedidoRecebido& pedido) {
+  const std::string zip = DecodificaBase64(Parametro(pedido.corpo, "Arq"));
+  const std::string hash = Parametro(pedido.corpo, "HashIdentificacao");
+  const std::string xml = EntradaDoZip(zip);
+  std::string texto;
+  if (Md5(zip) != hash)
+    texto = "HASH ERRADO";
+  else if (!BemFormado(xml))
+    texto = "XML MAL FORMADO";
+  else
+    texto = "Recebido CNPJ " + apoio::Conteudo(xml, "cnpjEmissor") + " hash " + hash;
+  return {200, "text/xml; charset=utf-8", apoio::RespostaOperacao("EnviaArquivoSNGPC", texto)};
+}
+
+std::vector<std::string> Ambiente(const apoio::ServidorSoap& servidor, std::vector<std::string> outros = {}) {
+  outros.push_back("TRAMALDO_URL_HOMOLOGACAO=" + servidor.Url());
+  return outros;
+}
+
+TEST(Revezamento, DuasExecucoesNaMesmaPastaRevezam) {
+  apoio::ServidorSoap servidor;
+  servidor.Responde(Confere);
+  const auto ambiente = Ambiente(servidor);
+  constexpr int kTentativas = 25;
+  int misturas = 0, trocas = 0, envioIncompleto = 0;
+  for (int t = 0; t < kTentativas; ++t) {
+    apoio::DiretorioTemporario dir;
+    apoio::GravaArquivo("a.txt", Movimento("11111111000111", 3000));
+    apoio::GravaArquivo("b.txt", Movimento("22222222000122", 3000));
+    const pid_t a = Inicia(TRAMALDO_BIN, {"a.txt", "A.RET"}, ambiente);
+    const pid_t b = Inicia(TRAMALDO_BIN, {"b.txt", "B.RET"}, ambiente);
+    ASSERT_EQ(Espera(a), 0);
+    ASSERT_EQ(Espera(b), 0);
+    const std::string ra = apoio::LeArquivo("A.RET"), rb = apoio::LeArquivo("B.RET");
+    if (ra.find("MAL FORMADO") != std::string::npos || rb.find("MAL FORMADO") != std::string::npos ||
+        ra.find("HASH ERRADO") != std::string::npos || rb.find("HASH ERRADO") != std::string::npos)
+      ++misturas;
+    else if (ra.find("Recebido CNPJ 11111111000111") == std::string::npos ||
+             rb.find("Recebido CNPJ 22222222000122") == std::string::npos)
+      ++trocas;
+    if (!BemFormado(apoio::LeArquivo("envio.xml"))) ++envioIncompleto;
+    EXPECT_TRUE(std::filesystem::exists("tramaldo.lock"));
+  }
+  std::printf(
+      "%d trials of two concurrent runs: %d mixed messages, %d answers for the other run's message, "
+      "%d broken envio.xml\n",
+      kTentativas, misturas, trocas, envioIncompleto);
+  EXPECT_EQ(misturas, 0);
+  EXPECT_EQ(trocas, 0);
+  EXPECT_EQ(envioIncompleto, 0);
+  EXPECT_EQ(servidor.Pedidos().size(), 2u * kTentativas);
+}
+
+TEST(Revezamento, SegundaExecucaoEsperaAteOLimiteEFalhaComClareza) {
+  apoio::ServidorSoap servidor;
+  servidor.Responde(Confere);
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("a.txt", Movimento("11111111000111", 1));
+  apoio::GravaArquivo("RET", "resultado antigo\r\n");
+  {
+    plataforma::TravaArquivo outraExecucao("tramaldo.lock", 5);
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto r = apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"},
+                                  Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1", "TRAMALDO_STATUS=1"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
+    EXPECT_EQ(r.status, 0);
+    const auto linhas = apoio::LinhasRetorno(apoio::LeArquivo("RET"));
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_NE(
+        linhas[1].find("Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: Outra execu\xE7\xE3o do "
+                       "Tramaldo est\xE1 usando esta pasta (arquivo de trava \"tramaldo.lock\") e n\xE3o "
+                       "terminou em 1 segundos."),
+        std::string::npos)
+        << linhas[1];
+    EXPECT_NE(apoio::LeArquivo("RET.json").find("\"etapaFalha\": \"trava\""), std::string::npos);
+    EXPECT_TRUE(servidor.Pedidos().empty());
+    EXPECT_FALSE(std::filesystem::exists("envio.xml"));
+    EXPECT_FALSE(std::filesystem::exists("RET.TMP"));
+  }
+  // Once the other run lets go, the next run goes through.
+  apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1"}));
+  EXPECT_NE(apoio::LeArquivo("RET").find("Recebido CNPJ 11111111000111"), std::string::npos);
+}
+
+// A service that holds every answer until the test lets it go.
+class ServicoRetido {
+ public:
+  explicit ServicoRetido(apoio::ServidorSoap& servidor) {
+    servidor.Responde([this](const apoio::PedidoRecebido& p) {
+      std::unique_lock trava(mutex_);
+      ++chegados_;
+      mudou_.notify_all();
+      mudou_.wait(trava, [this] { return solto_; });
+      return Confere(p);
+    });
+  }
+  ~ServicoRetido() { Solta(); }
+  bool EsperaPedido(std::chrono::milliseconds limite) {
+    std::unique_lock trava(mutex_);
+    return mudou_.wait_for(trava, limite, [this] { return chegados_ > 0; });
+  }
+  void Solta() {
+    std::lock_guard trava(mutex_);
+    solto_ = true;
+    mudou_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable mudou_;
+  int chegados_ = 0;
+  bool solto_ = false;
+};
+
+TEST(Interrupcao, ExecucaoMortaDuranteAChamadaNaoDeixaORetornoAnterior) {
+  apoio::ServidorSoap servidor;
+  ServicoRetido retido(servidor);
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("a.txt", Movimento("11111111000111", 1));
+  apoio::GravaArquivo("RET", "20/02/2020 14:05:09: Arquivo recebido com sucesso\r\n");
+  apoio::GravaArquivo("RET.json", "{}");
+  const pid_t p = Inicia(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_STATUS=1"}));
+  ASSERT_TRUE(retido.EsperaPedido(std::chrono::seconds(30)));
+  ::kill(p, SIGKILL);
+  Espera(p);
+  EXPECT_FALSE(std::filesystem::exists("RET"));
+  EXPECT_FALSE(std::filesystem::exists("RET.json"));
+  EXPECT_EQ(apoio::LinhasRetorno(apoio::LeArquivo("RET.TMP")).size(), 1u);  // the start line alone
+}
+
+TEST(Interrupcao, ExecucaoMortaEmQualquerPontoDeixaRetornoInteiroOuNenhum) {
+  apoio::ServidorSoap servidor;
+  servidor.Responde(Confere);
+  std::mt19937 sorteio(20241213);
+  constexpr int kTentativas = 60;
+  int inteiros = 0, ausentes = 0, parciais = 0, antigos = 0, antesDoInicio = 0;
+  for (int t = 0; t < kTentativas; ++t) {
+    apoio::DiretorioTemporario dir;
+    apoio::GravaArquivo("a.txt", Movimento("11111111000111", 500));
+    apoio::GravaArquivo("RET", "antigo\r\n");
+    const pid_t p = Inicia(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_STATUS=1"}));
+    std::this_thread::sleep_for(std::chrono::microseconds(sorteio() % 400000));
+    ::kill(p, SIGKILL);
+    Espera(p);
+    if (!std::filesystem::exists("RET")) {
+      ++ausentes;
+      EXPECT_FALSE(std::filesystem::exists("RET.json"));
+      continue;
+    }
+    const std::string r = apoio::LeArquivo("RET");
+    const auto linhas = apoio::LinhasRetorno(r);
+    // Killed before its start line was written, the run has not begun: the
+    // previous result still stands, as it would had the run never started.
+    if (r.find("antigo") != std::string::npos && !std::filesystem::exists("RET.TMP"))
+      ++antesDoInicio;
+    else if (r.find("antigo") != std::string::npos)
+      ++antigos;
+    else if (linhas.size() == 3 && linhas[2].ends_with("Transmiss\xE3o Finalizada"))
+      ++inteiros;
+    else
+      ++parciais;
+    // The record is in place before the result appears.
+    if (linhas.size() == 3) {
+      EXPECT_TRUE(std::filesystem::exists("RET.json"));
+    }
+  }
+  std::printf(
+      "%d runs killed at a random moment: %d before their start line, %d left no result, %d a whole "
+      "result, %d a partial one, %d the previous run's\n",
+      kTentativas, antesDoInicio, ausentes, inteiros, parciais, antigos);
+  EXPECT_EQ(parciais, 0);
+  EXPECT_EQ(antigos, 0);
+}
+
+}  // namespace
