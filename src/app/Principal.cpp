@@ -2,11 +2,13 @@
 
 #include <exception>
 
+#include "app/Falhas.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Relogio.h"
 #include "platform/Texto.h"
 #include "platform/Versao.h"
+#include "submit/Configuracao.h"
 #include "submit/Pacote.h"
 #include "submit/Transmissao.h"
 #include "translate/Traducao.h"
@@ -28,7 +30,7 @@ void AnexaRegistro(const std::string& caminho, const std::string& linhas) {
   try {
     plataforma::AnexaTexto(caminho, linhas);
   } catch (const std::exception& e) {
-    throw ERegistroExecucao(e.what());
+    throw ERegistroExecucao(DescreveFalha(e));
   }
 }
 
@@ -77,7 +79,7 @@ void TFrmPrincipal::ProcessaArquivo() {
     const submissao::TPacote pacote = submissao::EmpacotaMensagem(mensagem, segundo);
     resposta = submissao::Transmite(dados, pacote, versao_);
   } catch (const std::exception& e) {
-    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + e.what();
+    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + DescreveFalha(e);
   }
 
   AnexaRegistro(registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"));
@@ -89,7 +91,14 @@ void TFrmPrincipal::ProcessaArquivo() {
 }
 
 int ExecutaTramaldo(int argc, char** argv) {
-  std::vector<std::string> argumentos(argv + (argc > 0 ? 1 : 0), argv + argc);
-  TFrmPrincipal principal(std::move(argumentos), plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
+  // Where no one can click the box away (tests, a service account), the message goes to a file.
+  try {
+    plataforma::Aplicacao::Instancia().DefineDestinoMensagens(
+        submissao::Configuracao("TRAMALDO_MENSAGEM_ARQUIVO"));
+  } catch (const std::exception&) {
+    // An unreadable tramaldo.ini leaves the box; the transmission reports the file.
+  }
+  TFrmPrincipal principal(plataforma::ArgumentosLinhaComando(argc, argv),
+                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
   return principal.FormCreate();
 }

@@ -1,6 +1,8 @@
-// HTTP/1.1 client for the service calls (libcurl here; WinINet on Windows).
+// HTTP/1.1 client for the service calls (libcurl on POSIX systems, WinINet on
+// Windows).
 //
-// The system's proxy settings apply (http_proxy, https_proxy, no_proxy). HTTPS
+// The system's proxy settings apply (http_proxy, https_proxy, no_proxy; the
+// Internet Options on Windows). HTTPS
 // verifies certificates. Time-outs and limits come from the caller.
 #pragma once
 
@@ -21,10 +23,20 @@ struct RespostaHttp {
 };
 
 // The request did not get a complete answer: resolving, connecting, sending or
-// receiving failed, or the answer was too large. The text is the transport's own.
+// receiving failed (the code and text are the transport's own), or the answer
+// was larger than the limit given in the options.
 class ErroTransporte : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Tipo { Falha, RespostaGrandeDemais };
+  ErroTransporte(Tipo tipo, long codigo, const std::string& texto)
+      : std::runtime_error(texto), tipo_(tipo), codigo_(codigo) {}
+  explicit ErroTransporte(const std::string& texto) : ErroTransporte(Tipo::Falha, 0, texto) {}
+  Tipo Motivo() const { return tipo_; }
+  long Codigo() const { return codigo_; }
+
+ private:
+  Tipo tipo_;
+  long codigo_;
 };
 
 struct OpcoesHttp {
@@ -50,6 +62,7 @@ class ClienteHttp {
  public:
   explicit ClienteHttp(OpcoesHttp opcoes = {});
   ~ClienteHttp();
+  const OpcoesHttp& Opcoes() const;
   ClienteHttp(const ClienteHttp&) = delete;
   ClienteHttp& operator=(const ClienteHttp&) = delete;
 

@@ -1,6 +1,5 @@
 #include "submit/Pacote.h"
 
-#include <cerrno>
 #include <stdexcept>
 
 #include "platform/Arquivos.h"
@@ -24,7 +23,7 @@ TPacote EmpacotaMensagem(traducao::TMensagem& mensagem, const std::string& segun
   if (!segundoArgumento.empty()) plataforma::CopiaArquivo(kArquivoXml, segundoArgumento + ".XML");
 
   // An old archive left in place would be sent in place of the new message.
-  const int erro = plataforma::ApagaArquivo(kArquivoZip) ? 0 : errno;
+  const long erro = plataforma::ApagaArquivo(kArquivoZip) ? 0 : plataforma::UltimoErroSistema();
   if (plataforma::ArquivoExiste(kArquivoZip))
     throw std::runtime_error(std::string("Não foi possível apagar o arquivo \"") + kArquivoZip +
                              "\" da transmissão anterior. " + plataforma::MensagemSistema(erro));

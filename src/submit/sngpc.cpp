@@ -56,6 +56,14 @@ std::string SemPrefixo(const std::string& nomeQualificado) {
   return doisPontos == std::string::npos ? nomeQualificado : nomeQualificado.substr(doisPontos + 1);
 }
 
+// The transport's own text, or the answer cap in the program's words.
+std::string DescreveTransporte(const plataforma::ErroTransporte& e, const plataforma::ClienteHttp& cliente) {
+  if (e.Motivo() == plataforma::ErroTransporte::Tipo::RespostaGrandeDemais)
+    return "A resposta do servidor excede o limite de " +
+           std::to_string(cliente.Opcoes().limiteResposta >> 20) + " MiB.";
+  return e.what();
+}
+
 [[noreturn]] void FalhaStatus(const plataforma::RespostaHttp& r, const std::string& endereco) {
   throw std::runtime_error(r.textoStatus + " (" + std::to_string(r.status) + ") - '" + endereco + "'");
 }
@@ -213,7 +221,8 @@ class TClienteSNGPC final : public sngpcSoap {
       resposta = transporte_->Posta(
           endereco_, {"SOAPAction: \"" + acao + "\"", "Content-Type: text/xml; charset=\"utf-8\""}, pedido);
     } catch (const plataforma::ErroTransporte& e) {
-      throw std::runtime_error(std::string(e.what()) + " - URL:" + endereco_ + " - SOAPAction:" + acao);
+      throw std::runtime_error(DescreveTransporte(e, *transporte_) + " - URL:" + endereco_ +
+                               " - SOAPAction:" + acao);
     }
     return LeResposta(resposta, endereco_);
   }
@@ -225,7 +234,7 @@ class TClienteSNGPC final : public sngpcSoap {
     try {
       resposta = transporte_->Obtem(descricao_);
     } catch (const plataforma::ErroTransporte& e) {
-      throw std::runtime_error(std::string(e.what()) + " - URL:" + descricao_);
+      throw std::runtime_error(DescreveTransporte(e, *transporte_) + " - URL:" + descricao_);
     }
     if (resposta.status >= 300) FalhaStatus(resposta, descricao_);
     const plataforma::DocumentoXml documento(resposta.corpo);

@@ -81,7 +81,9 @@ struct ClienteHttp::Estado {
   void Abre() {
     IniciaBiblioteca();
     curl = curl_easy_init();
-    if (!curl) throw ErroTransporte("Não foi possível iniciar o cliente HTTP.");
+    if (!curl)
+      throw ErroTransporte(ErroTransporte::Tipo::Falha, CURLE_FAILED_INIT,
+                           curl_easy_strerror(CURLE_FAILED_INIT));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Estado::RecebeCorpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -108,7 +110,9 @@ struct ClienteHttp::Estado {
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> lista(nullptr, curl_slist_free_all);
     auto acrescenta = [&](const char* linha) {
       curl_slist* nova = curl_slist_append(lista.get(), linha);
-      if (!nova) throw ErroTransporte("Memória insuficiente para o pedido HTTP.");
+      if (!nova)
+        throw ErroTransporte(ErroTransporte::Tipo::Falha, CURLE_OUT_OF_MEMORY,
+                             curl_easy_strerror(CURLE_OUT_OF_MEMORY));
       lista.release();
       lista.reset(nova);
     };
@@ -129,13 +133,12 @@ struct ClienteHttp::Estado {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     if (codigo != CURLE_OK) {
-      std::string texto = (excedeu || codigo == CURLE_FILESIZE_EXCEEDED)
-                              ? "A resposta do servidor excede o limite de " +
-                                    std::to_string(opcoes.limiteResposta >> 20) + " MiB."
-                              : (erro[0] ? erro : curl_easy_strerror(codigo));
+      const bool grande = excedeu || codigo == CURLE_FILESIZE_EXCEEDED;
+      std::string texto = erro[0] ? erro : curl_easy_strerror(codigo);
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
       Fecha();
-      throw ErroTransporte(texto);
+      throw ErroTransporte(grande ? ErroTransporte::Tipo::RespostaGrandeDemais : ErroTransporte::Tipo::Falha,
+                           codigo, texto);
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -146,6 +149,10 @@ struct ClienteHttp::Estado {
 
 ClienteHttp::ClienteHttp(OpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
 ClienteHttp::~ClienteHttp() = default;
+
+const OpcoesHttp& ClienteHttp::Opcoes() const {
+  return estado_->opcoes;
+}
 
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                 std::string_view corpo) {
