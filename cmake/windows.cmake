@@ -38,3 +38,28 @@ function(tramaldo_windows_executable)
   # GUI subsystem: an ERP starting the program gets no console window.
   target_link_options(tramaldo PRIVATE -mwindows)
 endfunction()
+
+# GoogleTest from Debian's sources (googletest), built with the cross compiler,
+# the single-header cpp-httplib for the tests' stand-in servers, and the
+# CryptoAPI for the tests' second opinions where Linux uses OpenSSL.
+function(tramaldo_windows_tests)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  # The project's warnings are not GoogleTest's.
+  get_directory_property(_opcoes COMPILE_OPTIONS)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_opcoes}")
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+
+  add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+  target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/httplib)
+  target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0601)
+  target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
+
+  add_library(PkgConfig::LIBCRYPTO INTERFACE IMPORTED)
+  target_link_libraries(PkgConfig::LIBCRYPTO INTERFACE crypt32 advapi32)
+endfunction()

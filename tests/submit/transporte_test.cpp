@@ -1,10 +1,14 @@
 // The connection under the calls: failures, reuse, limits, and answers that try
 // to make the program read something else.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <string>
@@ -12,6 +16,7 @@
 #include "platform/Http.h"
 #include "submit/Configuracao.h"
 #include "submit/sngpc.h"
+#include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
@@ -19,14 +24,26 @@ namespace {
 
 // A port on 127.0.0.1 that nothing listens on.
 int PortaFechada() {
+#ifdef _WIN32
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  const SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
+  int tamanho;
+#else
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  socklen_t tamanho;
+#endif
   sockaddr_in endereco{};
   endereco.sin_family = AF_INET;
   endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t tamanho = sizeof endereco;
+  tamanho = sizeof endereco;
   ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho);
   ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+#ifdef _WIN32
+  ::closesocket(s);
+#else
   ::close(s);
+#endif
   return ntohs(endereco.sin_port);
 }
 
@@ -164,11 +181,11 @@ TEST(Transporte, RespostaNaoLeEntidadesExternas) {
 
 // Time-outs and the user agent are the program's choice, handed to the transport.
 TEST(Transporte, OpcoesVemDasConfiguracoes) {
-  ::setenv("TRAMALDO_TIMEOUT_CONEXAO", "7", 1);
-  ::setenv("TRAMALDO_TIMEOUT_INATIVIDADE", "nada", 1);
-  const plataforma::OpcoesHttp o = submissao::OpcoesTransporte();
-  ::unsetenv("TRAMALDO_TIMEOUT_CONEXAO");
-  ::unsetenv("TRAMALDO_TIMEOUT_INATIVIDADE");
+  const plataforma::OpcoesHttp o = [] {
+    const apoio::AmbienteTemporario conexao("TRAMALDO_TIMEOUT_CONEXAO", "7");
+    const apoio::AmbienteTemporario inatividade("TRAMALDO_TIMEOUT_INATIVIDADE", "nada");
+    return submissao::OpcoesTransporte();
+  }();
   EXPECT_EQ(o.segundosConexao, 7);
   EXPECT_EQ(o.segundosInatividade, 300);
   EXPECT_TRUE(o.agenteUsuario.starts_with("Tramaldo/")) << o.agenteUsuario;
