@@ -18,6 +18,10 @@ target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/
 target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
 target_link_libraries(PkgConfig::LIBZIP INTERFACE ${_libzip} ${_libz} advapi32 bcrypt)
 
+# GCC 12 warns falsely about overlapping copies inside libstdc++'s string
+# concatenation when mingw's -O3 inlines it (GCC bug 105329).
+add_compile_options(-Wno-restrict)
+
 # No DLL of the toolchain beside the .exe: the C++ runtime and pthreads go in.
 add_link_options(-static -static-libgcc -static-libstdc++)
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/Http.h"
 #include "submit/Configuracao.h"
@@ -22,11 +23,22 @@
 
 namespace {
 
+#ifdef _WIN32
+void IniciaSoquetes() {
+  static const bool iniciado = [] {
+    WSADATA wsa;
+    return WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
+  }();
+  (void)iniciado;
+}
+#else
+void IniciaSoquetes() {}
+#endif
+
 // A port on 127.0.0.1 that nothing listens on.
 int PortaFechada() {
 #ifdef _WIN32
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
+  IniciaSoquetes();
   const SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
   int tamanho;
 #else
@@ -87,6 +99,97 @@ TEST(Transporte, ConexaoRecusadaDizUrlEAcao) {
     const std::string causa = mensagem.substr(0, mensagem.size() - fim.size());
     EXPECT_FALSE(causa.empty());
     EXPECT_EQ(causa.find_first_of("\r\n"), std::string::npos) << causa;
+  }
+}
+
+#ifdef _WIN32
+using Soquete = SOCKET;
+void FechaSoquete(SOCKET s) {
+  ::closesocket(s);
+}
+#else
+using Soquete = int;
+void FechaSoquete(int s) {
+  ::close(s);
+}
+#endif
+
+// A server on 127.0.0.1 that reads one request, sends `bytes` (perhaps nothing)
+// and closes the connection, as a service that falls over mid-call does.
+class ServidorQueDesliga {
+ public:
+  explicit ServidorQueDesliga(std::string bytes) : bytes_(std::move(bytes)) {
+    IniciaSoquetes();
+    escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+#ifdef _WIN32
+    int tamanho = sizeof endereco;
+#else
+    socklen_t tamanho = sizeof endereco;
+#endif
+    ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho);
+    ::listen(escuta_, 1);
+    ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    porta_ = ntohs(endereco.sin_port);
+    linha_ = std::thread([this] { Atende(); });
+  }
+  ~ServidorQueDesliga() {
+    linha_.join();
+    FechaSoquete(escuta_);
+  }
+  ServidorQueDesliga(const ServidorQueDesliga&) = delete;
+  ServidorQueDesliga& operator=(const ServidorQueDesliga&) = delete;
+
+  std::string Url() const {
+    return "http://127.0.0.1:" + std::to_string(porta_) + "/sngpc/webservice/sngpc.asmx";
+  }
+
+ private:
+  void Atende() {
+    const Soquete c = ::accept(escuta_, nullptr, nullptr);
+    std::string pedido;
+    char bloco[4096];
+    // Headers, then the body the Content-Length announces.
+    for (;;) {
+      const auto n = ::recv(c, bloco, sizeof bloco, 0);
+      if (n <= 0) break;
+      pedido.append(bloco, static_cast<std::size_t>(n));
+      const auto fim = pedido.find("\r\n\r\n");
+      const auto campo = pedido.find("Content-Length: ");
+      if (fim != std::string::npos && campo != std::string::npos &&
+          pedido.size() >= fim + 4 + std::stoul(pedido.substr(campo + 16)))
+        break;
+    }
+    if (!bytes_.empty()) ::send(c, bytes_.data(), static_cast<int>(bytes_.size()), 0);
+    FechaSoquete(c);
+  }
+
+  std::string bytes_;
+  Soquete escuta_;
+  int porta_ = 0;
+  std::thread linha_;
+};
+
+// Whatever the connection did, a call that got no whole answer is a transport
+// failure, never an answer read from what little arrived.
+TEST(Transporte, ConexaoDerrubadaEhFalhaDeTransporte) {
+  const std::string cabecalhos =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 400\r\n\r\n";
+  for (const std::string& bytes :
+       {std::string(), std::string("HTTP/1.1 200"), cabecalhos,
+        cabecalhos + apoio::RespostaOperacao("EnviaArquivoSNGPC", "ok").substr(0, 60)}) {
+    ServidorQueDesliga servidor(bytes);
+    try {
+      CriaClienteSNGPC(false, servidor.Url())->EnviaArquivoSNGPC("e", "s", "zip", "h");
+      ADD_FAILURE() << "no failure for: " << bytes;
+    } catch (const std::runtime_error& e) {
+      const std::string mensagem = e.what();
+      const std::string fim =
+          " - URL:" + servidor.Url() + " - SOAPAction:http://tempuri.org/EnviaArquivoSNGPC";
+      EXPECT_TRUE(mensagem.ends_with(fim)) << bytes << " gave: " << mensagem;
+    }
   }
 }
 
