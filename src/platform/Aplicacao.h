@@ -17,7 +17,8 @@ class Aplicacao {
   // On Windows a modal message box with a single OK button and the title as
   // caption; elsewhere the text goes to the error output. With a destination
   // file set, the title and the text are appended to it instead (UTF-8, one line
-  // each), so that a run without a desktop can be checked.
+  // each), so that a run without a desktop can be checked; should that file not
+  // take it, the box or the error output still does.
   void MostraMensagem(std::string_view texto) const;
   void DefineDestinoMensagens(std::string caminho) { destinoMensagens_ = std::move(caminho); }
 

@@ -58,10 +58,15 @@ TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
 
 #ifndef _WIN32
 TEST_F(Execucao, SemDestinoAMensagemVaiParaASaidaDeErros) {
-  const auto r = apoio::Executa(TRAMALDO_BIN, {});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.erros, kUso + "\n");
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
+  // Unset, or naming a file that cannot be written: the message is not lost.
+  for (const auto& ambiente :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"TRAMALDO_MENSAGEM_ARQUIVO=pasta-inexistente/m.txt"}}) {
+    const auto r = apoio::Executa(TRAMALDO_BIN, {}, ambiente);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.erros, kUso + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
+  }
 }
 #endif
 

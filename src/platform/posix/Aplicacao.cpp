@@ -17,8 +17,12 @@ Aplicacao& Aplicacao::Instancia() {
 
 void Aplicacao::MostraMensagem(std::string_view texto) const {
   if (!destinoMensagens_.empty()) {
-    AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
-    return;
+    try {
+      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      return;
+    } catch (const ErroArquivo&) {
+      // The message is not lost: it goes where it would have gone.
+    }
   }
   std::fwrite(texto.data(), 1, texto.size(), stderr);
   std::fputc('\n', stderr);

@@ -28,8 +28,12 @@ Aplicacao& Aplicacao::Instancia() {
 
 void Aplicacao::MostraMensagem(std::string_view texto) const {
   if (!destinoMensagens_.empty()) {
-    AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
-    return;
+    try {
+      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      return;
+    } catch (const ErroArquivo&) {
+      // The message is not lost: it goes where it would have gone.
+    }
   }
   MessageBoxW(nullptr, Largo(texto).c_str(), Largo(titulo_).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
 }
