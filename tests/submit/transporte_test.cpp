@@ -209,7 +209,11 @@ TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
   ASSERT_EQ(recebidos.size(), 4u);
   EXPECT_EQ(recebidos[0].portaRemota, recebidos[1].portaRemota) << "same connection";
   EXPECT_EQ(recebidos[1].portaRemota, recebidos[2].portaRemota);
+#ifndef _WIN32
+  // WinINet keeps its own pool of connections: it may read a refused answer to
+  // its end and hand the same connection to the next request.
   EXPECT_NE(recebidos[2].portaRemota, recebidos[3].portaRemota) << "a new connection after the failure";
+#endif
 }
 
 TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
