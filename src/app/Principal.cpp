@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/Estado.h"
+#include "app/Falhas.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Relogio.h"
@@ -51,7 +52,7 @@ void AnexaRegistro(const std::string& caminho, const std::string& linhas) {
   try {
     plataforma::AnexaTexto(caminho, linhas);
   } catch (const std::exception& e) {
-    throw ERegistroExecucao(e.what());
+    throw ERegistroExecucao(DescreveFalha(e));
   }
 }
 
@@ -128,7 +129,7 @@ void TFrmPrincipal::ProcessaArquivo() {
     try {
       plataforma::GravaArquivoInteiro(arquivoEstado, EstadoComoJson(estado));
     } catch (const std::exception& e) {
-      throw ERegistroExecucao(e.what());
+      throw ERegistroExecucao(DescreveFalha(e));
     }
   };
 
@@ -153,7 +154,7 @@ void TFrmPrincipal::ProcessaArquivo() {
       try {
         plataforma::GravaArquivoInteiro(segundo, linhas);
       } catch (const std::exception& falha) {
-        throw ERegistroExecucao(falha.what());
+        throw ERegistroExecucao(DescreveFalha(falha));
       }
     }
     return;
@@ -195,7 +196,7 @@ void TFrmPrincipal::ProcessaArquivo() {
     }
     estado.etapa.reset();
   } catch (const std::exception& e) {
-    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + e.what();
+    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + DescreveFalha(e);
   }
   if (!relato.operacao.empty()) {
     estado.operacao = relato.operacao;
@@ -215,13 +216,20 @@ void TFrmPrincipal::ProcessaArquivo() {
     try {
       plataforma::SubstituiArquivo(registro, segundo);
     } catch (const std::exception& e) {
-      throw ERegistroExecucao(e.what());
+      throw ERegistroExecucao(DescreveFalha(e));
     }
   }
 }
 
 int ExecutaTramaldo(int argc, char** argv) {
-  std::vector<std::string> argumentos(argv + (argc > 0 ? 1 : 0), argv + argc);
-  TFrmPrincipal principal(std::move(argumentos), plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
+  // Where no one can click the box away (tests, a service account), the message goes to a file.
+  try {
+    plataforma::Aplicacao::Instancia().DefineDestinoMensagens(
+        submissao::Configuracao("TRAMALDO_MENSAGEM_ARQUIVO"));
+  } catch (const std::exception&) {
+    // An unreadable tramaldo.ini leaves the box; the transmission reports the file.
+  }
+  TFrmPrincipal principal(plataforma::ArgumentosLinhaComando(argc, argv),
+                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
   return principal.FormCreate();
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plataforma {
 
@@ -13,13 +14,22 @@ class Aplicacao {
   const std::string& Titulo() const { return titulo_; }
   void DefineTitulo(std::string titulo) { titulo_ = std::move(titulo); }
 
-  // A message box with a single OK button where there is a desktop; this build
-  // writes the text to the error output instead.
+  // On Windows a modal message box with a single OK button and the title as
+  // caption; elsewhere the text goes to the error output. With a destination
+  // file set, the title and the text are appended to it instead (UTF-8, one line
+  // each), so that a run without a desktop can be checked; should that file not
+  // take it, the box or the error output still does.
   void MostraMensagem(std::string_view texto) const;
+  void DefineDestinoMensagens(std::string caminho) { destinoMensagens_ = std::move(caminho); }
 
  private:
   std::string titulo_;
+  std::string destinoMensagens_;
 };
+
+// The program's arguments, UTF-8, without the program's own name. Windows gives
+// them from the UTF-16 command line, not from the ANSI argv.
+std::vector<std::string> ArgumentosLinhaComando(int argc, char** argv);
 
 }  // namespace plataforma
 

@@ -1,71 +1,63 @@
 #include "platform/Arquivos.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+
+#include "platform/Sistema.h"
 
 namespace plataforma {
 namespace {
 
 constexpr std::size_t kBloco = 1 << 16;
 
-[[noreturn]] void FalhaAbrir(const std::string& caminho, int codigo) {
-  throw std::runtime_error("Não foi possível abrir o arquivo \"" + caminho + "\". " +
-                           MensagemSistema(codigo));
+// The C stream functions report through errno on both systems.
+[[noreturn]] void FalhaFluxo(OperacaoArquivo operacao, const std::string& caminho, int codigo) {
+  throw ErroArquivo(operacao, caminho, codigo, codigo ? std::strerror(codigo) : "");
 }
 
-std::FILE* Abre(const std::string& caminho, const char* modo) {
-  std::FILE* f = std::fopen(caminho.c_str(), modo);
-  if (!f) FalhaAbrir(caminho, errno);
-  return f;
+const char* Verbo(OperacaoArquivo operacao) {
+  switch (operacao) {
+    case OperacaoArquivo::Abrir:
+      return "open";
+    case OperacaoArquivo::Ler:
+      return "read";
+    case OperacaoArquivo::Gravar:
+      return "write";
+    case OperacaoArquivo::Apagar:
+      return "delete";
+    case OperacaoArquivo::CriarTemporario:
+      return "create temporary file";
+    case OperacaoArquivo::Compactar:
+      return "zip";
+  }
+  return "";
 }
 
 }  // namespace
 
-std::string MensagemSistema(int codigo) {
-  return std::strerror(codigo);
-}
-
-bool ArquivoExiste(const std::string& caminho) {
-  struct stat st {};
-  return ::stat(caminho.c_str(), &st) == 0;
-}
-
-bool ApagaArquivo(const std::string& caminho) {
-  return std::remove(caminho.c_str()) == 0;
-}
-
-bool MoveArquivo(const std::string& de, const std::string& para) {
-  // MoveFile semantics: never replaces an existing target.
-  if (ArquivoExiste(para)) return false;
-  return std::rename(de.c_str(), para.c_str()) == 0;
-}
-
-void SubstituiArquivo(const std::string& de, const std::string& para) {
-  if (std::rename(de.c_str(), para.c_str()) != 0)
-    throw std::runtime_error("Não foi possível gravar o arquivo \"" + para + "\". " + MensagemSistema(errno));
-}
+ErroArquivo::ErroArquivo(OperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema)
+    : std::runtime_error(std::string(Verbo(operacao)) + " \"" + caminho + "\": " + textoSistema),
+      operacao_(operacao),
+      caminho_(std::move(caminho)),
+      codigo_(codigo),
+      textoSistema_(std::move(textoSistema)) {}
 
 void AnexaTexto(const std::string& caminho, std::string_view bytes) {
-  std::FILE* f = Abre(caminho, "ab");
+  std::FILE* f = sistema::Abre(caminho, "ab");
   const bool escreveu = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int erro = errno;
-  if (std::fclose(f) != 0 || !escreveu)
-    throw std::runtime_error("Não foi possível gravar o arquivo \"" + caminho + "\". " +
-                             MensagemSistema(escreveu ? errno : erro));
+  if (std::fclose(f) != 0 || !escreveu) FalhaFluxo(OperacaoArquivo::Gravar, caminho, escreveu ? errno : erro);
 }
 
 void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(Abre(caminho, "rb"), std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(sistema::Abre(caminho, "rb"), std::fclose);
   char bloco[kBloco];
   std::size_t n;
   while ((n = std::fread(bloco, 1, sizeof bloco, f.get())) > 0) recebe({bloco, n});
-  if (std::ferror(f.get())) throw std::runtime_error("Erro ao ler o arquivo \"" + caminho + "\".");
+  if (std::ferror(f.get())) FalhaFluxo(OperacaoArquivo::Ler, caminho, errno);
 }
 
 std::string LeArquivoInteiro(const std::string& caminho) {
@@ -89,7 +81,8 @@ std::vector<std::string> NomesNoDiretorio(const std::string& diretorio) {
   return nomes;
 }
 
-ArquivoEntrada::ArquivoEntrada(std::string caminho) : f_(Abre(caminho, "rb")), caminho_(std::move(caminho)) {}
+ArquivoEntrada::ArquivoEntrada(std::string caminho)
+    : f_(sistema::Abre(caminho, "rb")), caminho_(std::move(caminho)) {}
 
 ArquivoEntrada::~ArquivoEntrada() {
   std::fclose(f_);
@@ -97,21 +90,18 @@ ArquivoEntrada::~ArquivoEntrada() {
 
 std::size_t ArquivoEntrada::Le(char* destino, std::size_t capacidade) {
   const std::size_t n = std::fread(destino, 1, capacidade, f_);
-  if (n == 0 && std::ferror(f_))
-    throw std::runtime_error("Erro ao ler o arquivo \"" + caminho_ + "\". " + MensagemSistema(errno));
+  if (n == 0 && std::ferror(f_)) FalhaFluxo(OperacaoArquivo::Ler, caminho_, errno);
   return n;
 }
 
-ArquivoSaida::ArquivoSaida(std::string caminho) : ArquivoSaida(Abre(caminho, "wb"), caminho) {}
+ArquivoSaida::ArquivoSaida(std::string caminho) : ArquivoSaida(sistema::Abre(caminho, "wb"), caminho) {}
 
 ArquivoSaida::ArquivoSaida(std::FILE* f, std::string caminho) : f_(f), caminho_(std::move(caminho)) {
   std::setvbuf(f_, nullptr, _IOFBF, kBloco);
 }
 
 ArquivoSaida ArquivoSaida::Temporario() {
-  std::FILE* f = std::tmpfile();
-  if (!f) throw std::runtime_error("Não foi possível criar um arquivo temporário. " + MensagemSistema(errno));
-  return ArquivoSaida(f, "(temporário)");
+  return ArquivoSaida(sistema::AbreTemporario(), "");
 }
 
 ArquivoSaida::ArquivoSaida(ArquivoSaida&& outro) noexcept
@@ -123,30 +113,30 @@ ArquivoSaida::~ArquivoSaida() {
   if (f_) std::fclose(f_);
 }
 
-void ArquivoSaida::Falha(const char* acao) const {
-  throw std::runtime_error(std::string("Não foi possível ") + acao + " o arquivo \"" + caminho_ + "\". " +
-                           MensagemSistema(errno));
+void ArquivoSaida::Falha(OperacaoArquivo operacao) const {
+  FalhaFluxo(operacao, caminho_, errno);
 }
 
 void ArquivoSaida::Escreve(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha("gravar");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha(OperacaoArquivo::Gravar);
 }
 
 void ArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
-  if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha("ler");
+  if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha(OperacaoArquivo::Ler);
   char bloco[kBloco];
   std::size_t n;
   while ((n = std::fread(bloco, 1, sizeof bloco, f_)) > 0) recebe({bloco, n});
-  if (std::ferror(f_)) Falha("ler");
+  if (std::ferror(f_)) Falha(OperacaoArquivo::Ler);
 }
 
 void ArquivoSaida::Fecha() {
   std::FILE* f = f_;
   f_ = nullptr;
-  if (f && std::fclose(f) != 0) Falha("gravar");
+  if (f && std::fclose(f) != 0) Falha(OperacaoArquivo::Gravar);
 }
 
-LeitorArquivo::LeitorArquivo(const std::string& caminho) : f_(Abre(caminho, "rb")), caminho_(caminho) {
+LeitorArquivo::LeitorArquivo(const std::string& caminho)
+    : f_(sistema::Abre(caminho, "rb")), caminho_(caminho) {
   buffer_.resize(kBloco * 4);
 }
 
@@ -165,8 +155,7 @@ bool LeitorArquivo::Enche() {
   if (fim_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   const std::size_t n = std::fread(buffer_.data() + fim_, 1, buffer_.size() - fim_, f_);
   if (n == 0) {
-    if (std::ferror(f_))
-      throw std::runtime_error("Erro ao ler o arquivo \"" + caminho_ + "\". " + MensagemSistema(errno));
+    if (std::ferror(f_)) FalhaFluxo(OperacaoArquivo::Ler, caminho_, errno);
     acabou_ = true;
     return false;
   }

@@ -1,16 +1,37 @@
-// File operations. Paths are passed as the command line gave them; failures are
-// std::runtime_error with the file name and the system's own message.
+// File operations. Paths are UTF-8 as the command line gave them; failures are
+// ErroArquivo: what was being done, the path, and the system's own code and text.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plataforma {
 
-std::string MensagemSistema(int codigo);
+enum class OperacaoArquivo { Abrir, Ler, Gravar, Apagar, CriarTemporario, Compactar };
+
+class ErroArquivo : public std::runtime_error {
+ public:
+  ErroArquivo(OperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema);
+  OperacaoArquivo Operacao() const { return operacao_; }
+  const std::string& Caminho() const { return caminho_; }
+  long Codigo() const { return codigo_; }  // errno, or GetLastError on Windows; 0 when none
+  const std::string& TextoSistema() const { return textoSistema_; }
+
+ private:
+  OperacaoArquivo operacao_;
+  std::string caminho_;
+  long codigo_;
+  std::string textoSistema_;
+};
+
+// The system's text for one of its error codes (errno here, GetLastError on Windows).
+std::string MensagemSistema(long codigo);
+// The code the last failed call of this thread left.
+long UltimoErroSistema();
 
 bool ArquivoExiste(const std::string& caminho);
 
@@ -60,7 +81,7 @@ class ArquivoSaida {
  public:
   // Creates (or truncates) the file.
   explicit ArquivoSaida(std::string caminho);
-  // An anonymous file that the system removes when it is closed.
+  // An anonymous file that the system removes when it is closed; its path is empty.
   static ArquivoSaida Temporario();
   ArquivoSaida(ArquivoSaida&& outro) noexcept;
   ArquivoSaida& operator=(ArquivoSaida&&) = delete;
@@ -75,7 +96,7 @@ class ArquivoSaida {
 
  private:
   ArquivoSaida(std::FILE* f, std::string caminho);
-  [[noreturn]] void Falha(const char* acao) const;
+  [[noreturn]] void Falha(OperacaoArquivo operacao) const;
 
   std::FILE* f_ = nullptr;
   std::string caminho_;

@@ -1,6 +1,8 @@
-// HTTP/1.1 client for the service calls (libcurl here; WinINet on Windows).
+// HTTP/1.1 client for the service calls (libcurl on POSIX systems, WinINet on
+// Windows).
 //
-// The system's proxy settings apply (http_proxy, https_proxy, no_proxy). HTTPS
+// The system's proxy settings apply (http_proxy, https_proxy, no_proxy; the
+// Internet Options on Windows). HTTPS
 // verifies certificates. Time-outs and limits come from the caller.
 #pragma once
 
@@ -28,15 +30,22 @@ enum class FaseHttp {
 };
 
 // The request did not get a complete answer: resolving, connecting, sending or
-// receiving failed, or the answer was too large. The text is the transport's own.
+// receiving failed (the code and text are the transport's own), or the answer
+// was larger than the limit given in the options.
 class ErroTransporte : public std::runtime_error {
  public:
-  explicit ErroTransporte(const std::string& texto, FaseHttp fase = FaseHttp::Conexao,
-                          bool pedidoCompleto = false, bool prazoEsgotado = false)
+  enum class Tipo { Falha, RespostaGrandeDemais };
+  ErroTransporte(Tipo tipo, long codigo, const std::string& texto, FaseHttp fase = FaseHttp::Conexao,
+                 bool pedidoCompleto = false, bool prazoEsgotado = false)
       : std::runtime_error(texto),
+        tipo_(tipo),
+        codigo_(codigo),
         fase_(fase),
         pedidoCompleto_(pedidoCompleto),
         prazoEsgotado_(prazoEsgotado) {}
+  explicit ErroTransporte(const std::string& texto) : ErroTransporte(Tipo::Falha, 0, texto) {}
+  Tipo Motivo() const { return tipo_; }
+  long Codigo() const { return codigo_; }
   FaseHttp Fase() const { return fase_; }
   // Every byte of the request was handed to the connection: the server may have
   // taken it even though no answer came.
@@ -45,6 +54,8 @@ class ErroTransporte : public std::runtime_error {
   bool PrazoEsgotado() const { return prazoEsgotado_; }
 
  private:
+  Tipo tipo_;
+  long codigo_;
   FaseHttp fase_;
   bool pedidoCompleto_;
   bool prazoEsgotado_;
@@ -73,6 +84,7 @@ class ClienteHttp {
  public:
   explicit ClienteHttp(OpcoesHttp opcoes = {});
   ~ClienteHttp();
+  const OpcoesHttp& Opcoes() const;
   ClienteHttp(const ClienteHttp&) = delete;
   ClienteHttp& operator=(const ClienteHttp&) = delete;
 
@@ -82,7 +94,6 @@ class ClienteHttp {
                      std::string_view corpo);
   RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, CorpoPedido& corpo);
   RespostaHttp Obtem(const std::string& url);
-  const OpcoesHttp& Opcoes() const;
 
  private:
   struct Estado;

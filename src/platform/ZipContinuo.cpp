@@ -283,7 +283,11 @@ ZipContinuo::ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel
   e.entrada.marcas = kDescritor;
   const std::time_t agora = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &agora);
+#else
   localtime_r(&agora, &local);
+#endif
   if (local.tm_year < 80) {  // DOS dates begin in 1980
     local = std::tm{};
     local.tm_mday = 1;

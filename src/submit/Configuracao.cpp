@@ -4,12 +4,79 @@
 #include <cstdlib>
 
 #include "platform/Aplicacao.h"
+#include "platform/Arquivos.h"
+#include "platform/Texto.h"
 #include "platform/Versao.h"
 
 namespace submissao {
+namespace {
+
+constexpr const char* kArquivoIni = "tramaldo.ini";
+constexpr std::string_view kSecao = "tramaldo";
+
+std::string_view Aparado(std::string_view s) {
+  const auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && espaco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && espaco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool Utf8Valido(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80             ? 1
+                          : (b & 0xE0) == 0xC0 ? 2
+                          : (b & 0xF0) == 0xE0 ? 3
+                          : (b & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ValorIni(std::string_view conteudo, std::string_view nome) {
+  if (conteudo.starts_with("\xEF\xBB\xBF")) conteudo.remove_prefix(3);
+  bool naSecao = true;  // names before any section count
+  std::string valor;
+  while (!conteudo.empty()) {
+    const auto fim = conteudo.find('\n');
+    std::string_view linha = Aparado(conteudo.substr(0, fim));
+    conteudo.remove_prefix(fim == std::string_view::npos ? conteudo.size() : fim + 1);
+    if (linha.empty() || linha.front() == ';' || linha.front() == '#') continue;
+    if (linha.front() == '[') {
+      naSecao = linha.back() == ']' &&
+                plataforma::IgualSemCaixa(Aparado(linha.substr(1, linha.size() - 2)), kSecao);
+      continue;
+    }
+    const auto igual = linha.find('=');
+    if (!naSecao || igual == std::string_view::npos) continue;
+    if (!plataforma::IgualSemCaixa(Aparado(linha.substr(0, igual)), nome)) continue;
+    std::string_view v = Aparado(linha.substr(igual + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    valor = v;  // the last one wins, as in the environment
+  }
+  return valor;
+}
+
+std::string CaminhoIni() {
+  const std::string executavel = plataforma::CaminhoExecutavel(nullptr);
+  const auto barra = executavel.find_last_of("/\\");
+  return barra == std::string::npos ? kArquivoIni : executavel.substr(0, barra + 1) + kArquivoIni;
+}
 
 std::string Configuracao(const std::string& nome) {
-  return plataforma::VariavelAmbiente(nome.c_str());
+  std::string valor = plataforma::VariavelAmbiente(nome.c_str());
+  if (!valor.empty()) return valor;
+  const std::string ini = CaminhoIni();
+  if (!plataforma::ArquivoExiste(ini)) return {};
+  valor = ValorIni(plataforma::LeArquivoInteiro(ini), nome);
+  // Notepad saves in the ANSI code page unless told otherwise.
+  return Utf8Valido(valor) ? valor : plataforma::Cp1252ParaUtf8(valor);
 }
 
 long ConfiguracaoSegundos(const std::string& nome, long padrao) {

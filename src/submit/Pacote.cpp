@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 
 #include "platform/Arquivos.h"
 #include "platform/Processo.h"

@@ -58,6 +58,14 @@ std::string SemPrefixo(const std::string& nomeQualificado) {
   return doisPontos == std::string::npos ? nomeQualificado : nomeQualificado.substr(doisPontos + 1);
 }
 
+// The transport's own text, or the answer cap in the program's words.
+std::string DescreveTransporte(const plataforma::ErroTransporte& e, const plataforma::ClienteHttp& cliente) {
+  if (e.Motivo() == plataforma::ErroTransporte::Tipo::RespostaGrandeDemais)
+    return "A resposta do servidor excede o limite de " +
+           std::to_string(cliente.Opcoes().limiteResposta >> 20) + " MiB.";
+  return e.what();
+}
+
 [[noreturn]] void FalhaStatus(const plataforma::RespostaHttp& r, const std::string& endereco) {
   throw std::runtime_error(r.textoStatus + " (" + std::to_string(r.status) + ") - '" + endereco + "'");
 }
@@ -420,7 +428,7 @@ class TClienteSNGPC final : public sngpcSoap {
                      : e.Fase() == plataforma::FaseHttp::Envio ? "envio"
                                                                : "resposta";
       if (relato_) *relato_ = relato;
-      std::string causa = e.what();
+      std::string causa = DescreveTransporte(e, *transporte_);
       if (e.PrazoEsgotado())
         causa = "O prazo total de " + std::to_string(transporte_->Opcoes().segundosPrazoTotal) +
                 " segundos para a chamada ao serviço se esgotou (" + causa + ")";
@@ -449,7 +457,7 @@ class TClienteSNGPC final : public sngpcSoap {
     try {
       resposta = transporte_->Obtem(descricao_);
     } catch (const plataforma::ErroTransporte& e) {
-      throw std::runtime_error(std::string(e.what()) + " - URL:" + descricao_);
+      throw std::runtime_error(DescreveTransporte(e, *transporte_) + " - URL:" + descricao_);
     }
     if (resposta.status >= 300) FalhaStatus(resposta, descricao_);
     const plataforma::DocumentoXml documento(resposta.corpo);

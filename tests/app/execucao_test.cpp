@@ -12,10 +12,12 @@ using apoio::Linha;
 const std::string kUso =
     "É necessário passar um arquivo como parametro. Ex: Tramaldo.exe ENVIO.TXT. Em caso de dúvidas, veja no "
     "manual as instruções para a criação deste arquivo!";
-// Nothing listens there, so every transmission fails at once.
+// Nothing listens there, so every transmission fails at once. Messages for the
+// user go to a file instead of a box no one would close.
 const std::vector<std::string> kSemServico = {
     "TRAMALDO_URL_HOMOLOGACAO=http://127.0.0.1:1/sngpc/webservice/sngpc.asmx",
-    "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx"};
+    "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx",
+    "TRAMALDO_MENSAGEM_ARQUIVO=mensagem.txt"};
 
 std::string Movimento(std::string_view cnpj = "11222333000181") {
   return apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1"), "99"});
@@ -48,9 +50,56 @@ TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
   for (const auto& argumentos : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     const auto r = Tramaldo(argumentos);
     EXPECT_EQ(r.status, 0);
+    // The title is the caption; the text is UTF-8 in the message file.
+    EXPECT_EQ(apoio::LeArquivo("mensagem.txt"), "Tramaldo\n" + kUso + "\n");
+    std::filesystem::remove("mensagem.txt");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
+  }
+}
+
+#ifndef _WIN32
+TEST_F(Execucao, SemDestinoAMensagemVaiParaASaidaDeErros) {
+  // Unset, or naming a file that cannot be written: the message is not lost.
+  for (const auto& ambiente :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"TRAMALDO_MENSAGEM_ARQUIVO=pasta-inexistente/m.txt"}}) {
+    const auto r = apoio::Executa(TRAMALDO_BIN, {}, ambiente);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.erros, kUso + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
   }
+}
+#endif
+
+// Where the ERP starts the program, tramaldo.ini beside it holds the settings;
+// the environment still wins.
+TEST_F(Execucao, ConfiguracaoDoArquivoIniAoLadoDoExecutavel) {
+  std::filesystem::create_directory("programa");
+  const std::filesystem::path copia =
+      std::filesystem::path("programa") / std::filesystem::path(TRAMALDO_BIN).filename();
+  std::filesystem::copy_file(TRAMALDO_BIN, copia);
+  apoio::GravaArquivo("programa/tramaldo.ini",
+                      "; written by the pharmacy's technician\r\n"
+                      "[tramaldo]\r\n"
+                      "TRAMALDO_URL_HOMOLOGACAO = http://127.0.0.1:1/do-ini/sngpc.asmx\r\n"
+                      "TRAMALDO_MENSAGEM_ARQUIVO=mensagem-ini.txt\r\n"
+                      "[outra]\r\n"
+                      "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/de-outra-secao\r\n");
+  const std::string programa = std::filesystem::absolute(copia).string();
+
+  apoio::Executa(programa, {});
+  EXPECT_EQ(apoio::LeArquivo("mensagem-ini.txt"), "Tramaldo\n" + kUso + "\n");
+
+  apoio::GravaArquivo("entrada.txt", Movimento());
+  apoio::Executa(programa, {"entrada.txt"});
+  EXPECT_NE(Textos("retorno.txt").at(1).find("URL:http://127.0.0.1:1/do-ini/sngpc.asmx"), std::string::npos)
+      << Textos("retorno.txt").at(1);
+
+  apoio::Executa(programa, {"entrada.txt", "AMBIENTE.TXT"},
+                 {"TRAMALDO_URL_HOMOLOGACAO=http://127.0.0.1:1/do-ambiente/sngpc.asmx"});
+  EXPECT_NE(Textos("AMBIENTE.TXT").at(1).find("URL:http://127.0.0.1:1/do-ambiente/sngpc.asmx"),
+            std::string::npos)
+      << Textos("AMBIENTE.TXT").at(1);
 }
 
 TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
@@ -97,12 +146,16 @@ TEST_F(Execucao, ArquivoDeEntradaInexistente) {
   const std::string conteudo = apoio::LeArquivo("retorno.txt");
   // Windows-1252 with CR LF line ends.
   EXPECT_NE(conteudo.find("Transmiss\xE3o Iniciada...\r\n"), std::string::npos);
-  EXPECT_EQ(Textos("retorno.txt"),
-            (std::vector<std::string>{
-                "Transmiss\xE3o Iniciada...",
-                "Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: N\xE3o foi poss\xEDvel abrir o arquivo "
-                "\"nao-existe.txt\". No such file or directory",
-                "Transmiss\xE3o Finalizada"}));
+  const auto textos = Textos("retorno.txt");
+  ASSERT_EQ(textos.size(), 3u);
+  EXPECT_EQ(textos[0], "Transmiss\xE3o Iniciada...");
+  // The sentence is the program's; the reason after it is the system's own wording.
+  const std::string frase =
+      "Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: N\xE3o foi poss\xEDvel abrir o arquivo "
+      "\"nao-existe.txt\". ";
+  EXPECT_EQ(textos[1].rfind(frase, 0), 0u) << textos[1];
+  EXPECT_GT(textos[1].size(), frase.size() + 3) << textos[1];
+  EXPECT_EQ(textos[2], "Transmiss\xE3o Finalizada");
 }
 
 TEST_F(Execucao, RetornoTxtAcumulaExecucoes) {
@@ -141,8 +194,11 @@ TEST_F(Execucao, RegistroQueNaoPodeSerCriadoTerminaComStatus1) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   const auto r = Tramaldo({"entrada.txt", "pasta-inexistente/RET.TXT"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.erros.find("pasta-inexistente/RET.TXT.TMP"), std::string::npos) << r.erros;
-  EXPECT_NE(r.erros.find("No such file or directory"), std::string::npos) << r.erros;
+  const std::string mensagem = apoio::LeArquivo("mensagem.txt");
+  EXPECT_NE(mensagem.find("o arquivo de retorno não pôde ser gravado. Não foi possível abrir o arquivo "
+                          "\"pasta-inexistente/RET.TXT.TMP\". "),
+            std::string::npos)
+      << mensagem;
   EXPECT_FALSE(std::filesystem::exists("envio.xml"));
 }
 

@@ -280,9 +280,12 @@ TEST(Interrupcao, ExecucaoMortaEmQualquerPontoDeixaRetornoInteiroOuNenhum) {
     }
     const std::string r = apoio::LeArquivo("RET");
     const auto linhas = apoio::LinhasRetorno(r);
-    // Killed before its start line was written, the run has not begun: the
+    // Killed before its start line was written, or in the instant between that
+    // line and the removal of the previous result, the run has not begun: the
     // previous result still stands, as it would had the run never started.
-    if (r.find("antigo") != std::string::npos && !std::filesystem::exists("RET.TMP"))
+    const bool soInicio =
+        std::filesystem::exists("RET.TMP") && apoio::LinhasRetorno(apoio::LeArquivo("RET.TMP")).size() <= 1;
+    if (r.find("antigo") != std::string::npos && (!std::filesystem::exists("RET.TMP") || soInicio))
       ++antesDoInicio;
     else if (r.find("antigo") != std::string::npos)
       ++antigos;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <openssl/evp.h>
 
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/Apoio.h"
+#include "support/Referencia.h"
 #include "support/ServidorSoap.h"
 
 namespace {
@@ -63,26 +63,11 @@ std::map<std::string, std::string> Parametros(const std::string& corpo) {
 std::string DecodificaBase64(std::string texto) {
   std::erase(texto, '\r');
   std::erase(texto, '\n');
-  std::string bytes(texto.size() / 4 * 3, '\0');
-  const int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                      reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
-  std::size_t enchimento = 0;
-  for (std::size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) ++enchimento;
-  bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n) - enchimento);
-  return bytes;
+  return apoio::DecodificaBase64(texto).value_or("");
 }
 
 std::string Md5(const std::string& dados) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(dados.data(), dados.size(), md, &n, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) {
-    hex += "0123456789ABCDEF"[md[i] >> 4];
-    hex += "0123456789ABCDEF"[md[i] & 0xF];
-  }
-  return hex;
+  return apoio::Md5Referencia(dados);
 }
 
 // The answer line's text: everything after the time stamp's ": ", line breaks

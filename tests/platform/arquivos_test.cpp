@@ -46,9 +46,42 @@ TEST(LeitorArquivo, ArquivoInexistenteDizONomeEOMotivo) {
   try {
     plataforma::LeitorArquivo leitor("nao-existe.txt");
     FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo \"nao-existe.txt\". No such file or directory");
+  } catch (const plataforma::ErroArquivo& e) {
+    EXPECT_EQ(e.Operacao(), plataforma::OperacaoArquivo::Abrir);
+    EXPECT_EQ(e.Caminho(), "nao-existe.txt");
+    EXPECT_NE(e.Codigo(), 0);
+    // The wording is the system's own; it differs between systems.
+    EXPECT_FALSE(e.TextoSistema().empty());
+    EXPECT_EQ(e.TextoSistema(), plataforma::MensagemSistema(e.Codigo()));
   }
+}
+
+TEST(ArquivoSaida, SubstituiDestinoExistente) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("novo", "N");
+  apoio::GravaArquivo("velho", "V");
+  plataforma::SubstituiArquivo("novo", "velho");
+  EXPECT_EQ(apoio::LeArquivo("velho"), "N");
+  EXPECT_FALSE(plataforma::ArquivoExiste("novo"));
+  // A second run in the same folder replaces again.
+  apoio::GravaArquivo("novo", "M");
+  plataforma::SubstituiArquivo("novo", "velho");
+  EXPECT_EQ(apoio::LeArquivo("velho"), "M");
+}
+
+TEST(ArquivoSaida, NomesComAcentos) {
+  apoio::DiretorioTemporario dir;
+  const std::string nome = "movimentação-março.txt";  // UTF-8, as the command line gives it
+  {
+    plataforma::ArquivoSaida saida(nome);
+    saida.Escreve("ç");
+    saida.Fecha();
+  }
+  EXPECT_TRUE(plataforma::ArquivoExiste(nome));
+  EXPECT_EQ(plataforma::LeArquivoInteiro(nome), "ç");
+  EXPECT_TRUE(plataforma::MoveArquivo(nome, "ã.txt"));
+  EXPECT_TRUE(plataforma::ApagaArquivo("ã.txt"));
+  EXPECT_FALSE(plataforma::ArquivoExiste("ã.txt"));
 }
 
 TEST(ArquivoSaida, TemporarioReleOQueRecebeu) {

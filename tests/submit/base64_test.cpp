@@ -1,9 +1,10 @@
 #include "submit/Base64.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <string>
+
+#include "support/Referencia.h"
 
 namespace {
 
@@ -24,16 +25,9 @@ std::string Decodifica(const std::string& texto) {
   EXPECT_LT(texto.size() - inicio, 76u) << "a full last line ends in CR LF";
   junto += texto.substr(inicio);
   EXPECT_EQ(junto.find_first_of("\r\n"), std::string::npos);
-  std::string saida(junto.size() / 4 * 3, '\0');
-  const int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                      reinterpret_cast<const unsigned char*>(junto.data()), static_cast<int>(junto.size()));
-  EXPECT_GE(n, 0);
-  // EVP_DecodeBlock keeps the padding's zero bytes.
-  std::size_t enchimento = 0;
-  for (std::size_t i = junto.size(); i > 0 && junto[i - 1] == '='; --i) ++enchimento;
-  saida.resize(static_cast<std::size_t>(n) - enchimento);
-  return saida;
+  const auto saida = apoio::DecodificaBase64(junto);
+  EXPECT_TRUE(saida.has_value()) << junto;
+  return saida.value_or("");
 }
 
 TEST(Base64, LinhasDeSetentaESeisComCrLf) {

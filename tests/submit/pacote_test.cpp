@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "app/Falhas.h"
 #include "support/Apoio.h"
 #include "translate/Traducao.h"
 
@@ -147,8 +148,7 @@ TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
     Empacota(Movimento("11222333000181"));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Não foi possível gravar o arquivo \"envio.zip\".", 0), 0u)
-        << e.what();
+    EXPECT_EQ(DescreveFalha(e).rfind("Não foi possível gravar o arquivo \"envio.zip\".", 0), 0u) << e.what();
   }
   EXPECT_TRUE(std::filesystem::exists("envio.zip/dentro"));
   EXPECT_EQ(apoio::LeArquivo("envio.xml"), "antigo") << "nothing replaced";

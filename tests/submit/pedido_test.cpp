@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Falhas.h"
 #include "submit/sngpc.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
@@ -221,7 +222,7 @@ TEST_F(Pedido, ArquivoAusenteFalhaAntesDeConectar) {
     cliente->EnviaArquivoSNGPC("e", "s", TArquivoPacote{"envio.zip", 10}, "h");
     FAIL() << "accepted";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Não foi possível abrir o arquivo \"envio.zip\". No such file or directory");
+    EXPECT_EQ(DescreveFalha(e).rfind("Não foi possível abrir o arquivo \"envio.zip\". ", 0), 0u) << e.what();
   }
   EXPECT_TRUE(servidor.Pedidos().empty());
 }

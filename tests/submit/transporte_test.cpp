@@ -1,33 +1,62 @@
 // The connection under the calls: failures, reuse, limits, and answers that try
 // to make the program read something else.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "VersaoProjeto.h"
 #include "platform/Http.h"
 #include "submit/Configuracao.h"
 #include "submit/sngpc.h"
+#include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
 namespace {
 
+#ifdef _WIN32
+void IniciaSoquetes() {
+  static const bool iniciado = [] {
+    WSADATA wsa;
+    return WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
+  }();
+  (void)iniciado;
+}
+#else
+void IniciaSoquetes() {}
+#endif
+
 // A port on 127.0.0.1 that nothing listens on.
 int PortaFechada() {
+#ifdef _WIN32
+  IniciaSoquetes();
+  const SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
+  int tamanho;
+#else
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  socklen_t tamanho;
+#endif
   sockaddr_in endereco{};
   endereco.sin_family = AF_INET;
   endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t tamanho = sizeof endereco;
+  tamanho = sizeof endereco;
   ::bind(s, reinterpret_cast<sockaddr*>(&endereco), tamanho);
   ::getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+#ifdef _WIN32
+  ::closesocket(s);
+#else
   ::close(s);
+#endif
   return ntohs(endereco.sin_port);
 }
 
@@ -74,6 +103,97 @@ TEST(Transporte, ConexaoRecusadaDizUrlEAcao) {
   }
 }
 
+#ifdef _WIN32
+using Soquete = SOCKET;
+void FechaSoquete(SOCKET s) {
+  ::closesocket(s);
+}
+#else
+using Soquete = int;
+void FechaSoquete(int s) {
+  ::close(s);
+}
+#endif
+
+// A server on 127.0.0.1 that reads one request, sends `bytes` (perhaps nothing)
+// and closes the connection, as a service that falls over mid-call does.
+class ServidorQueDesliga {
+ public:
+  explicit ServidorQueDesliga(std::string bytes) : bytes_(std::move(bytes)) {
+    IniciaSoquetes();
+    escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+#ifdef _WIN32
+    int tamanho = sizeof endereco;
+#else
+    socklen_t tamanho = sizeof endereco;
+#endif
+    ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho);
+    ::listen(escuta_, 1);
+    ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    porta_ = ntohs(endereco.sin_port);
+    linha_ = std::thread([this] { Atende(); });
+  }
+  ~ServidorQueDesliga() {
+    linha_.join();
+    FechaSoquete(escuta_);
+  }
+  ServidorQueDesliga(const ServidorQueDesliga&) = delete;
+  ServidorQueDesliga& operator=(const ServidorQueDesliga&) = delete;
+
+  std::string Url() const {
+    return "http://127.0.0.1:" + std::to_string(porta_) + "/sngpc/webservice/sngpc.asmx";
+  }
+
+ private:
+  void Atende() {
+    const Soquete c = ::accept(escuta_, nullptr, nullptr);
+    std::string pedido;
+    char bloco[4096];
+    // Headers, then the body the Content-Length announces.
+    for (;;) {
+      const auto n = ::recv(c, bloco, sizeof bloco, 0);
+      if (n <= 0) break;
+      pedido.append(bloco, static_cast<std::size_t>(n));
+      const auto fim = pedido.find("\r\n\r\n");
+      const auto campo = pedido.find("Content-Length: ");
+      if (fim != std::string::npos && campo != std::string::npos &&
+          pedido.size() >= fim + 4 + std::stoul(pedido.substr(campo + 16)))
+        break;
+    }
+    if (!bytes_.empty()) ::send(c, bytes_.data(), static_cast<int>(bytes_.size()), 0);
+    FechaSoquete(c);
+  }
+
+  std::string bytes_;
+  Soquete escuta_;
+  int porta_ = 0;
+  std::thread linha_;
+};
+
+// Whatever the connection did, a call that got no whole answer is a transport
+// failure, never an answer read from what little arrived.
+TEST(Transporte, ConexaoDerrubadaEhFalhaDeTransporte) {
+  const std::string cabecalhos =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 400\r\n\r\n";
+  for (const std::string& bytes :
+       {std::string(), std::string("HTTP/1.1 200"), cabecalhos,
+        cabecalhos + apoio::RespostaOperacao("EnviaArquivoSNGPC", "ok").substr(0, 60)}) {
+    ServidorQueDesliga servidor(bytes);
+    try {
+      CriaClienteSNGPC(false, servidor.Url())->EnviaArquivoSNGPC("e", "s", "zip", "h");
+      ADD_FAILURE() << "no failure for: " << bytes;
+    } catch (const std::runtime_error& e) {
+      const std::string mensagem = e.what();
+      const std::string fim =
+          " - URL:" + servidor.Url() + " - SOAPAction:http://tempuri.org/EnviaArquivoSNGPC";
+      EXPECT_TRUE(mensagem.ends_with(fim)) << bytes << " gave: " << mensagem;
+    }
+  }
+}
+
 TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
   apoio::ServidorSoap servidor;
   std::atomic<int> pedidos{0};
@@ -90,7 +210,11 @@ TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
   ASSERT_EQ(recebidos.size(), 4u);
   EXPECT_EQ(recebidos[0].portaRemota, recebidos[1].portaRemota) << "same connection";
   EXPECT_EQ(recebidos[1].portaRemota, recebidos[2].portaRemota);
+#ifndef _WIN32
+  // WinINet keeps its own pool of connections: it may read a refused answer to
+  // its end and hand the same connection to the next request.
   EXPECT_NE(recebidos[2].portaRemota, recebidos[3].portaRemota) << "a new connection after the failure";
+#endif
 }
 
 TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
@@ -165,11 +289,11 @@ TEST(Transporte, RespostaNaoLeEntidadesExternas) {
 
 // Time-outs and the user agent are the program's choice, handed to the transport.
 TEST(Transporte, OpcoesVemDasConfiguracoes) {
-  ::setenv("TRAMALDO_TIMEOUT_CONEXAO", "7", 1);
-  ::setenv("TRAMALDO_TIMEOUT_INATIVIDADE", "nada", 1);
-  const plataforma::OpcoesHttp o = submissao::OpcoesTransporte();
-  ::unsetenv("TRAMALDO_TIMEOUT_CONEXAO");
-  ::unsetenv("TRAMALDO_TIMEOUT_INATIVIDADE");
+  const plataforma::OpcoesHttp o = [] {
+    const apoio::AmbienteTemporario conexao("TRAMALDO_TIMEOUT_CONEXAO", "7");
+    const apoio::AmbienteTemporario inatividade("TRAMALDO_TIMEOUT_INATIVIDADE", "nada");
+    return submissao::OpcoesTransporte();
+  }();
   EXPECT_EQ(o.segundosConexao, 7);
   EXPECT_EQ(o.segundosInatividade, 300);
   // The same number as `tramaldo --version`.

@@ -21,10 +21,15 @@ class AmbienteTemporario {
 
  private:
   void Define(const std::optional<std::string>& valor) {
+#ifdef _WIN32
+    // An empty value removes the variable, as an unset one reads.
+    ::_putenv_s(nome_.c_str(), valor ? valor->c_str() : "");
+#else
     if (valor)
       ::setenv(nome_.c_str(), valor->c_str(), 1);
     else
       ::unsetenv(nome_.c_str());
+#endif
   }
 
   std::string nome_;

@@ -1,17 +1,33 @@
 #include "support/Apoio.h"
 
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/Texto.h"
 
-extern char** environ;
+namespace {
+
+int Processo() {
+#ifdef _WIN32
+  return ::_getpid();
+#else
+  return ::getpid();
+#endif
+}
+
+}  // namespace
 
 namespace apoio {
 
@@ -55,7 +71,7 @@ void GravaArquivo(const std::filesystem::path& p, std::string_view conteudo) {
 DiretorioTemporario::DiretorioTemporario() : anterior_(std::filesystem::current_path()) {
   std::random_device rd;
   caminho_ = std::filesystem::temp_directory_path() /
-             ("tramaldo-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+             ("tramaldo-teste-" + std::to_string(Processo()) + "-" + std::to_string(rd()));
   std::filesystem::create_directories(caminho_);
   std::filesystem::current_path(caminho_);
 }
@@ -66,10 +82,97 @@ DiretorioTemporario::~DiretorioTemporario() {
   std::filesystem::remove_all(caminho_, ec);
 }
 
+#ifdef _WIN32
+
+namespace {
+
+std::wstring Largo(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+// Quoted as CommandLineToArgvW reads it back.
+std::wstring Citado(const std::wstring& a) {
+  std::wstring r = L"\"";
+  std::size_t barras = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++barras;
+      continue;
+    }
+    r.append(c == L'"' ? barras * 2 + 1 : barras, L'\\');
+    barras = 0;
+    r += c;
+  }
+  r.append(barras * 2, L'\\');
+  return r + L"\"";
+}
+
+HANDLE Herdavel(const std::filesystem::path& p) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(p.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
 ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
                           const std::vector<std::string>& ambiente) {
-  const auto saida = std::filesystem::temp_directory_path() / ("tramaldo-out-" + std::to_string(::getpid()));
-  const auto erros = std::filesystem::temp_directory_path() / ("tramaldo-err-" + std::to_string(::getpid()));
+  const auto base = std::filesystem::temp_directory_path();
+  const auto saida = base / ("tramaldo-out-" + std::to_string(Processo()));
+  const auto erros = base / ("tramaldo-err-" + std::to_string(Processo()));
+  // The child inherits this process's environment, with the additions for its life only.
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> anteriores;
+  for (const auto& a : ambiente) {
+    const auto igual = a.find('=');
+    const std::wstring nome = Largo(a.substr(0, igual));
+    wchar_t valor[32768];
+    const DWORD n = GetEnvironmentVariableW(nome.c_str(), valor, 32768);
+    anteriores.emplace_back(nome, n ? std::optional<std::wstring>(std::wstring(valor, n)) : std::nullopt);
+    SetEnvironmentVariableW(nome.c_str(), Largo(a.substr(igual + 1)).c_str());
+  }
+  std::wstring linha = Citado(Largo(programa));
+  for (const auto& a : argumentos) linha += L" " + Citado(Largo(a));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = Herdavel(saida);
+  si.hStdError = Herdavel(erros);
+  PROCESS_INFORMATION pi{};
+  const BOOL criou =
+      CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  for (auto it = anteriores.rbegin(); it != anteriores.rend(); ++it)
+    SetEnvironmentVariableW(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+  CloseHandle(si.hStdOutput);
+  CloseHandle(si.hStdError);
+  ResultadoProcesso r;
+  if (criou) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(pi.hProcess, &status);
+    r.status = static_cast<int>(status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    r.status = 127;
+  }
+  r.saida = LeArquivo(saida);
+  r.erros = LeArquivo(erros);
+  std::filesystem::remove(saida);
+  std::filesystem::remove(erros);
+  return r;
+}
+
+#else
+
+ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
+                          const std::vector<std::string>& ambiente) {
+  const auto saida = std::filesystem::temp_directory_path() / ("tramaldo-out-" + std::to_string(Processo()));
+  const auto erros = std::filesystem::temp_directory_path() / ("tramaldo-err-" + std::to_string(Processo()));
   const pid_t pid = ::fork();
   if (pid == 0) {
     for (const auto& a : ambiente) ::putenv(const_cast<char*>(a.c_str()));
@@ -91,6 +194,8 @@ ResultadoProcesso Executa(const std::string& programa, const std::vector<std::st
   std::filesystem::remove(erros);
   return r;
 }
+
+#endif
 
 std::filesystem::path Referencia(std::string_view arquivo) {
   return std::filesystem::path(TRAMALDO_REFERENCIA_DIR) / arquivo;

@@ -66,8 +66,10 @@ class ServidorSoap {
   using Atendente = std::function<RespostaPreparada(const PedidoRecebido&)>;
 
   ServidorSoap() {
+#ifdef SIGPIPE
     // A client that hangs up mid-answer must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     const auto trata = [this](const httplib::Request& req, httplib::Response& res) { Trata(req, res); };
     servidor_.Post(".*", trata);
     servidor_.Get(".*", trata);
@@ -86,7 +88,9 @@ class ServidorSoap {
   ServidorSoap(const ServidorSoap&) = delete;
   ServidorSoap& operator=(const ServidorSoap&) = delete;
 
-  int Porta() const { return porta_; }
+  int Porta() const {
+    return porta_;
+  }
   std::string Url(std::string_view caminho = "/sngpc/webservice/sngpc.asmx") const {
     return "http://127.0.0.1:" + std::to_string(porta_) + std::string(caminho);
   }

@@ -31,7 +31,7 @@ class Esquema : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!apoio::TemReferencia()) return;
     std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> analisador(
-        xmlSchemaNewParserCtxt(apoio::Referencia("sngpc.xsd").c_str()), xmlSchemaFreeParserCtxt);
+        xmlSchemaNewParserCtxt(apoio::Referencia("sngpc.xsd").string().c_str()), xmlSchemaFreeParserCtxt);
     esquema_ = xmlSchemaParse(analisador.get());
   }
   static void TearDownTestSuite() {

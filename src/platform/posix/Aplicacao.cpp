@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/Arquivos.h"
+
 namespace plataforma {
+
+std::vector<std::string> ArgumentosLinhaComando(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
 
 Aplicacao& Aplicacao::Instancia() {
   static Aplicacao aplicacao;
@@ -10,6 +16,14 @@ Aplicacao& Aplicacao::Instancia() {
 }
 
 void Aplicacao::MostraMensagem(std::string_view texto) const {
+  if (!destinoMensagens_.empty()) {
+    try {
+      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      return;
+    } catch (const ErroArquivo&) {
+      // The message is not lost: it goes where it would have gone.
+    }
+  }
   std::fwrite(texto.data(), 1, texto.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

@@ -101,7 +101,9 @@ struct ClienteHttp::Estado {
   void Abre() {
     IniciaBiblioteca();
     curl = curl_easy_init();
-    if (!curl) throw ErroTransporte("Não foi possível iniciar o cliente HTTP.");
+    if (!curl)
+      throw ErroTransporte(ErroTransporte::Tipo::Falha, CURLE_FAILED_INIT,
+                           curl_easy_strerror(CURLE_FAILED_INIT));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Estado::RecebeCorpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -121,7 +123,8 @@ struct ClienteHttp::Estado {
   }
 
   // Which side of the exchange failed, from what the connection had done by then.
-  ErroTransporte Classifica(CURLcode codigo, const std::string& texto, std::uint64_t tamanhoPedido) {
+  ErroTransporte Classifica(CURLcode codigo, bool grande, const std::string& texto,
+                            std::uint64_t tamanhoPedido) {
     curl_off_t conexao = 0, subidos = 0, total = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &conexao);
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &subidos);
@@ -135,7 +138,8 @@ struct ClienteHttp::Estado {
     const bool prazo = codigo == CURLE_OPERATION_TIMEDOUT && opcoes.segundosPrazoTotal > 0 &&
                        total >= static_cast<curl_off_t>(opcoes.segundosPrazoTotal) * 1000000 - 50000;
     const FaseHttp fase = !conectou ? FaseHttp::Conexao : !completo ? FaseHttp::Envio : FaseHttp::Resposta;
-    return ErroTransporte(texto, fase, completo, prazo);
+    return ErroTransporte(grande ? ErroTransporte::Tipo::RespostaGrandeDemais : ErroTransporte::Tipo::Falha,
+                          codigo, texto, fase, completo, prazo);
   }
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
@@ -152,7 +156,9 @@ struct ClienteHttp::Estado {
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> lista(nullptr, curl_slist_free_all);
     auto acrescenta = [&](const char* linha) {
       curl_slist* nova = curl_slist_append(lista.get(), linha);
-      if (!nova) throw ErroTransporte("Memória insuficiente para o pedido HTTP.");
+      if (!nova)
+        throw ErroTransporte(ErroTransporte::Tipo::Falha, CURLE_OUT_OF_MEMORY,
+                             curl_easy_strerror(CURLE_OUT_OF_MEMORY));
       lista.release();
       lista.reset(nova);
     };
@@ -188,12 +194,10 @@ struct ClienteHttp::Estado {
       std::rethrow_exception(erroCorpo);
     }
     if (codigo != CURLE_OK) {
-      std::string texto = (excedeu || codigo == CURLE_FILESIZE_EXCEEDED)
-                              ? "A resposta do servidor excede o limite de " +
-                                    std::to_string(opcoes.limiteResposta >> 20) + " MiB."
-                              : (erro[0] ? erro : curl_easy_strerror(codigo));
+      const bool grande = excedeu || codigo == CURLE_FILESIZE_EXCEEDED;
+      std::string texto = erro[0] ? erro : curl_easy_strerror(codigo);
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
-      const ErroTransporte falha = Classifica(codigo, texto, tamanhoPedido);
+      const ErroTransporte falha = Classifica(codigo, grande, texto, tamanhoPedido);
       Fecha();
       throw falha;
     }
@@ -207,6 +211,10 @@ struct ClienteHttp::Estado {
 ClienteHttp::ClienteHttp(OpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
 ClienteHttp::~ClienteHttp() = default;
 
+const OpcoesHttp& ClienteHttp::Opcoes() const {
+  return estado_->opcoes;
+}
+
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                 std::string_view corpo) {
   return estado_->Executa(url, cabecalhos, &corpo);
@@ -215,10 +223,6 @@ RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::s
 RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                 CorpoPedido& corpo) {
   return estado_->Executa(url, cabecalhos, nullptr, &corpo);
-}
-
-const OpcoesHttp& ClienteHttp::Opcoes() const {
-  return estado_->opcoes;
 }
 
 RespostaHttp ClienteHttp::Obtem(const std::string& url) {

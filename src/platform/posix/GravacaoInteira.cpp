@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/Arquivos.h"
@@ -17,8 +16,7 @@ void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
   const int f = ::mkstemp(nome.data());
   if (f < 0) {
     const int erro = errno;
-    throw std::runtime_error("Não foi possível gravar o arquivo \"" + caminho + "\". " +
-                             MensagemSistema(erro));
+    throw ErroArquivo(OperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
   }
   const std::string temporario(nome.data());
   // mkstemp makes it private to the owner; the final file is an ordinary one.
@@ -40,8 +38,7 @@ void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
   if (erro == 0 && std::rename(temporario.c_str(), caminho.c_str()) != 0) erro = errno;
   if (erro != 0) {
     ::unlink(temporario.c_str());
-    throw std::runtime_error("Não foi possível gravar o arquivo \"" + caminho + "\". " +
-                             MensagemSistema(erro));
+    throw ErroArquivo(OperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
   }
 }
 

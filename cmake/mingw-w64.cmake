@@ -1,0 +1,27 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads, for std::thread).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(_triplo x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_triplo}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_triplo}-g++-posix)
+set(CMAKE_RC_COMPILER ${_triplo}-windres)
+set(CMAKE_AR ${_triplo}-ar)
+set(CMAKE_RANLIB ${_triplo}-ranlib)
+set(CMAKE_STRIP ${_triplo}-strip)
+
+# The static dependencies built by scripts/build-windows, then the toolchain's own.
+set(CMAKE_FIND_ROOT_PATH /usr/${_triplo})
+if(DEFINED ENV{TRAMALDO_MINGW_PREFIX})
+  list(PREPEND CMAKE_FIND_ROOT_PATH $ENV{TRAMALDO_MINGW_PREFIX})
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# Test discovery and ctest run the programs through Wine.
+find_program(_wine NAMES wine wine64)
+if(_wine)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${_wine})
+endif()

@@ -1,0 +1,69 @@
+# The Windows build (mingw-w64 cross build, see scripts/build-windows): the
+# static libxml2 and libzip from TRAMALDO_MINGW_PREFIX under the names the
+# native build gets from pkg-config, the Windows port of the platform, a
+# windowless executable carrying a version resource, everything linked statically.
+
+set(TRAMALDO_MINGW_PREFIX "$ENV{TRAMALDO_MINGW_PREFIX}" CACHE PATH "Static libxml2 and libzip for Windows")
+find_library(_libxml2 NAMES xml2 libxml2 PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
+find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
+find_library(_libz NAMES libz.a z REQUIRED)
+
+add_library(PkgConfig::LIBXML2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::LIBXML2 INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/libxml2)
+target_compile_definitions(PkgConfig::LIBXML2 INTERFACE LIBXML_STATIC)
+target_link_libraries(PkgConfig::LIBXML2 INTERFACE ${_libxml2} ws2_32)
+
+add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
+target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/include)
+target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
+target_link_libraries(PkgConfig::LIBZIP INTERFACE ${_libzip} ${_libz} advapi32 bcrypt)
+
+# GCC 12 warns falsely about overlapping copies inside libstdc++'s string
+# concatenation when mingw's -O3 inlines it (GCC bug 105329).
+add_compile_options(-Wno-restrict)
+
+# No DLL of the toolchain beside the .exe: the C++ runtime and pthreads go in.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+function(tramaldo_windows_platform)
+  file(GLOB _port CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/*.cpp)
+  target_sources(tramaldo_platform PRIVATE ${_port})
+  # Unicode Windows API throughout; no min/max macros.
+  target_compile_definitions(tramaldo_platform PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+                                                       _WIN32_WINNT=0x0601)
+  target_link_libraries(tramaldo_platform PRIVATE PkgConfig::LIBXML2 PkgConfig::LIBZIP
+    wininet bcrypt version user32 shell32)
+endfunction()
+
+function(tramaldo_windows_executable)
+  string(REPLACE "." "," TRAMALDO_VERSAO_RC "${PROJECT_VERSION}.0")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/tramaldo.rc.in ${CMAKE_BINARY_DIR}/tramaldo.rc @ONLY)
+  target_sources(tramaldo PRIVATE ${CMAKE_BINARY_DIR}/tramaldo.rc)
+  # GUI subsystem: an ERP starting the program gets no console window.
+  target_link_options(tramaldo PRIVATE -mwindows)
+endfunction()
+
+# GoogleTest from Debian's sources (googletest), built with the cross compiler,
+# the single-header cpp-httplib for the tests' stand-in servers, and the
+# CryptoAPI for the tests' second opinions where Linux uses OpenSSL.
+function(tramaldo_windows_tests)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  # The project's warnings are not GoogleTest's.
+  get_directory_property(_opcoes COMPILE_OPTIONS)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_opcoes}")
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+
+  add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+  target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/httplib)
+  target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0601)
+  target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
+
+  add_library(PkgConfig::LIBCRYPTO INTERFACE IMPORTED)
+  target_link_libraries(PkgConfig::LIBCRYPTO INTERFACE crypt32 advapi32)
+endfunction()

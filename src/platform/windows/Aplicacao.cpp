@@ -1,0 +1,51 @@
+#include "platform/Aplicacao.h"
+
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+
+#include "platform/Arquivos.h"
+#include "platform/windows/Largo.h"
+
+namespace plataforma {
+
+using windows::Estreito;
+using windows::Largo;
+
+std::vector<std::string> ArgumentosLinhaComando(int, char**) {
+  int n = 0;
+  wchar_t** argumentos = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> resultado;
+  for (int i = 1; argumentos && i < n; ++i) resultado.push_back(Estreito(argumentos[i]));
+  if (argumentos) LocalFree(argumentos);
+  return resultado;
+}
+
+Aplicacao& Aplicacao::Instancia() {
+  static Aplicacao aplicacao;
+  return aplicacao;
+}
+
+void Aplicacao::MostraMensagem(std::string_view texto) const {
+  if (!destinoMensagens_.empty()) {
+    try {
+      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      return;
+    } catch (const ErroArquivo&) {
+      // The message is not lost: it goes where it would have gone.
+    }
+  }
+  MessageBoxW(nullptr, Largo(texto).c_str(), Largo(titulo_).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+std::string VariavelAmbiente(const char* nome) {
+  const std::wstring n = Largo(nome);
+  const DWORD tamanho = GetEnvironmentVariableW(n.c_str(), nullptr, 0);
+  if (tamanho == 0) return {};
+  std::wstring valor(tamanho, L'\0');
+  const DWORD lido = GetEnvironmentVariableW(n.c_str(), valor.data(), tamanho);
+  valor.resize(lido < tamanho ? lido : 0);
+  return Estreito(valor);
+}
+
+}  // namespace plataforma

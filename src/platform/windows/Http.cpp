@@ -1,0 +1,243 @@
+#include "platform/Http.h"
+
+#include <windows.h>
+// windows.h first: wininet.h needs its types.
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/windows/Largo.h"
+
+namespace plataforma {
+namespace {
+
+using windows::Estreito;
+using windows::Largo;
+
+// Internet handles close on every path out.
+struct Alca {
+  HINTERNET h = nullptr;
+  Alca() = default;
+  explicit Alca(HINTERNET a) : h(a) {}
+  Alca(const Alca&) = delete;
+  Alca& operator=(const Alca&) = delete;
+  ~Alca() {
+    if (h) InternetCloseHandle(h);
+  }
+};
+
+[[noreturn]] void Falha(DWORD codigo) {
+  std::string texto;
+  if (codigo == ERROR_INTERNET_EXTENDED_ERROR) {
+    DWORD erro = 0, tamanho = 0;
+    InternetGetLastResponseInfoW(&erro, nullptr, &tamanho);
+    std::wstring info(tamanho + 1, L'\0');
+    if (InternetGetLastResponseInfoW(&erro, info.data(), &tamanho)) texto = Estreito({info.data(), tamanho});
+  }
+  if (texto.empty()) texto = windows::TextoErro(codigo, L"wininet.dll");
+  throw ErroTransporte(ErroTransporte::Tipo::Falha, static_cast<long>(codigo), texto);
+}
+
+[[noreturn]] void FalhaUltima() {
+  Falha(GetLastError());
+}
+
+DWORD Milissegundos(long segundos) {
+  return segundos <= 0 || segundos > 4'000'000 ? 0xFFFFFFFF : static_cast<DWORD>(segundos * 1000);
+}
+
+// A header of the answer as text; empty when absent.
+std::string Consulta(HINTERNET pedido, DWORD qual) {
+  DWORD tamanho = 0;
+  HttpQueryInfoW(pedido, qual, nullptr, &tamanho, nullptr);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || tamanho == 0) return {};
+  std::wstring valor(tamanho / sizeof(wchar_t) + 1, L'\0');
+  if (!HttpQueryInfoW(pedido, qual, valor.data(), &tamanho, nullptr)) return {};
+  valor.resize(tamanho / sizeof(wchar_t));
+  return Estreito(valor);
+}
+
+}  // namespace
+
+struct ClienteHttp::Estado {
+  explicit Estado(OpcoesHttp o) : opcoes(std::move(o)) {}
+
+  OpcoesHttp opcoes;
+  Alca sessao;
+
+  void Abre() {
+    if (sessao.h) return;
+    // PRECONFIG: the proxy set in the system's Internet Options applies.
+    sessao.h =
+        InternetOpenW(Largo(opcoes.agenteUsuario).c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!sessao.h) FalhaUltima();
+  }
+
+  void FechaSessao() {
+    if (sessao.h) InternetCloseHandle(sessao.h);
+    sessao.h = nullptr;
+  }
+
+  // Connects and prepares a request; the time-outs only hold when set on the request itself.
+  HINTERNET Prepara(const std::string& url, const wchar_t* metodo, Alca& conexao) {
+    Abre();
+    const std::wstring endereco = Largo(url);
+    URL_COMPONENTSW partes{};
+    partes.dwStructSize = sizeof partes;
+    wchar_t servidor[INTERNET_MAX_HOST_NAME_LENGTH + 1];
+    std::wstring caminho(endereco.size() + 1, L'\0');
+    std::wstring extra(endereco.size() + 1, L'\0');
+    partes.lpszHostName = servidor;
+    partes.dwHostNameLength = static_cast<DWORD>(std::size(servidor));
+    partes.lpszUrlPath = caminho.data();
+    partes.dwUrlPathLength = static_cast<DWORD>(caminho.size());
+    partes.lpszExtraInfo = extra.data();
+    partes.dwExtraInfoLength = static_cast<DWORD>(extra.size());
+    if (!InternetCrackUrlW(endereco.c_str(), static_cast<DWORD>(endereco.size()), 0, &partes)) FalhaUltima();
+    // An address from the settings must not turn into a file or another protocol.
+    if (partes.nScheme != INTERNET_SCHEME_HTTP && partes.nScheme != INTERNET_SCHEME_HTTPS)
+      Falha(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    caminho.resize(partes.dwUrlPathLength);
+    caminho.append(extra.data(), partes.dwExtraInfoLength);
+    if (caminho.empty()) caminho = L"/";
+
+    conexao.h =
+        InternetConnectW(sessao.h, servidor, partes.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (!conexao.h) FalhaUltima();
+    DWORD bandeiras = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
+                      INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_KEEP_CONNECTION |
+                      INTERNET_FLAG_NO_AUTO_REDIRECT;
+    if (partes.nScheme == INTERNET_SCHEME_HTTPS) bandeiras |= INTERNET_FLAG_SECURE;
+    HINTERNET pedido =
+        HttpOpenRequestW(conexao.h, metodo, caminho.c_str(), L"HTTP/1.1", nullptr, nullptr, bandeiras, 0);
+    if (!pedido) FalhaUltima();
+    DWORD conectar = Milissegundos(opcoes.segundosConexao);
+    DWORD inatividade = Milissegundos(opcoes.segundosInatividade);
+    InternetSetOptionW(pedido, INTERNET_OPTION_CONNECT_TIMEOUT, &conectar, sizeof conectar);
+    InternetSetOptionW(pedido, INTERNET_OPTION_SEND_TIMEOUT, &inatividade, sizeof inatividade);
+    InternetSetOptionW(pedido, INTERNET_OPTION_RECEIVE_TIMEOUT, &inatividade, sizeof inatividade);
+    return pedido;
+  }
+
+  static std::wstring Cabecalhos(const std::vector<std::string>& cabecalhos) {
+    std::string juntos;
+    for (const auto& c : cabecalhos) juntos += c + "\r\n";
+    return Largo(juntos);
+  }
+
+  RespostaHttp Recebe(HINTERNET pedido) {
+    RespostaHttp resposta;
+    // Without a status line WinINet takes whatever came (nothing, when the
+    // server dropped the connection) as an HTTP/0.9 answer.
+    const std::string brutos = Consulta(pedido, HTTP_QUERY_RAW_HEADERS_CRLF);
+    if (brutos.rfind("HTTP/", 0) != 0) Falha(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    DWORD status = 0, tamanho = sizeof status;
+    if (!HttpQueryInfoW(pedido, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &tamanho, nullptr))
+      FalhaUltima();
+    resposta.status = static_cast<int>(status);
+    resposta.textoStatus = Consulta(pedido, HTTP_QUERY_STATUS_TEXT);
+    resposta.tipoConteudo = Consulta(pedido, HTTP_QUERY_CONTENT_TYPE);
+
+    const std::string declarado = Consulta(pedido, HTTP_QUERY_CONTENT_LENGTH);
+    const bool temTamanho = !declarado.empty() &&
+                            declarado.find_first_not_of("0123456789") == std::string::npos &&
+                            declarado.size() < 19;
+    const unsigned long long esperado = temTamanho ? std::stoull(declarado) : 0;
+    if (temTamanho && esperado > opcoes.limiteResposta)
+      throw ErroTransporte(ErroTransporte::Tipo::RespostaGrandeDemais, 0,
+                           "answer of " + declarado + " bytes");
+
+    char bloco[1 << 16];
+    for (;;) {
+      DWORD lidos = 0;
+      if (!InternetReadFile(pedido, bloco, sizeof bloco, &lidos)) FalhaUltima();
+      if (lidos == 0) break;
+      if (lidos > opcoes.limiteResposta - resposta.corpo.size())
+        throw ErroTransporte(ErroTransporte::Tipo::RespostaGrandeDemais, 0, "answer over the limit");
+      resposta.corpo.append(bloco, lidos);
+    }
+    // A connection closed early still ends the reading without an error.
+    if (temTamanho && resposta.corpo.size() != esperado) Falha(ERROR_INTERNET_CONNECTION_RESET);
+    return resposta;
+  }
+
+  RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                       const std::string_view* corpo) {
+    try {
+      Alca conexao;
+      Alca pedido(Prepara(url, corpo ? L"POST" : L"GET", conexao));
+      const std::wstring linhas = Cabecalhos(cabecalhos);
+      if (corpo && corpo->size() > 0xFFFFFFFFu) Falha(ERROR_NOT_ENOUGH_MEMORY);
+      if (!HttpSendRequestW(pedido.h, linhas.empty() ? nullptr : linhas.c_str(),
+                            static_cast<DWORD>(linhas.size()),
+                            corpo ? const_cast<char*>(corpo->data()) : nullptr,
+                            corpo ? static_cast<DWORD>(corpo->size()) : 0))
+        FalhaUltima();
+      return Recebe(pedido.h);
+    } catch (const ErroTransporte&) {
+      // The next request connects anew.
+      FechaSessao();
+      throw;
+    }
+  }
+
+  RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                       CorpoPedido& corpo) {
+    try {
+      Alca conexao;
+      Alca pedido(Prepara(url, L"POST", conexao));
+      const std::uint64_t total = corpo.Tamanho();
+      if (total > 0xFFFFFFFFu) Falha(ERROR_NOT_ENOUGH_MEMORY);
+      const std::wstring linhas = Cabecalhos(cabecalhos);
+      INTERNET_BUFFERSW buffers{};
+      buffers.dwStructSize = sizeof buffers;
+      buffers.lpcszHeader = linhas.empty() ? nullptr : linhas.c_str();
+      buffers.dwHeadersLength = static_cast<DWORD>(linhas.size());
+      buffers.dwHeadersTotal = buffers.dwHeadersLength;
+      buffers.dwBufferTotal = static_cast<DWORD>(total);
+      if (!HttpSendRequestExW(pedido.h, &buffers, nullptr, 0, 0)) FalhaUltima();
+      char bloco[1 << 16];
+      std::uint64_t enviados = 0;
+      while (std::size_t n = corpo.Le(bloco, sizeof bloco)) {
+        enviados += n;
+        if (enviados > total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        for (std::size_t feito = 0; feito < n;) {
+          DWORD escritos = 0;
+          if (!InternetWriteFile(pedido.h, bloco + feito, static_cast<DWORD>(n - feito), &escritos))
+            FalhaUltima();
+          feito += escritos;
+        }
+      }
+      if (enviados != total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+      if (!HttpEndRequestW(pedido.h, nullptr, 0, 0)) FalhaUltima();
+      return Recebe(pedido.h);
+    } catch (const ErroTransporte&) {
+      FechaSessao();
+      throw;
+    }
+  }
+};
+
+ClienteHttp::ClienteHttp(OpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
+ClienteHttp::~ClienteHttp() = default;
+
+const OpcoesHttp& ClienteHttp::Opcoes() const {
+  return estado_->opcoes;
+}
+
+RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                std::string_view corpo) {
+  return estado_->Executa(url, cabecalhos, &corpo);
+}
+
+RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                CorpoPedido& corpo) {
+  return estado_->Executa(url, cabecalhos, corpo);
+}
+
+RespostaHttp ClienteHttp::Obtem(const std::string& url) {
+  return estado_->Executa(url, {}, nullptr);
+}
+
+}  // namespace plataforma
