@@ -13,6 +13,9 @@ target_include_directories(PkgConfig::LIBXML2 INTERFACE ${TRAMALDO_MINGW_PREFIX}
 target_compile_definitions(PkgConfig::LIBXML2 INTERFACE LIBXML_STATIC)
 target_link_libraries(PkgConfig::LIBXML2 INTERFACE ${_libxml2} ws2_32)
 
+add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::ZLIB INTERFACE ${_libz})
+
 add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
 target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/include)
 target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
@@ -31,7 +34,7 @@ function(tramaldo_windows_platform)
   # Unicode Windows API throughout; no min/max macros.
   target_compile_definitions(tramaldo_platform PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                                                        _WIN32_WINNT=0x0601)
-  target_link_libraries(tramaldo_platform PRIVATE PkgConfig::LIBXML2 PkgConfig::LIBZIP
+  target_link_libraries(tramaldo_platform PRIVATE PkgConfig::LIBXML2 PkgConfig::ZLIB Threads::Threads
     wininet bcrypt version user32 shell32)
 endfunction()
 

@@ -4,6 +4,7 @@
 // the same name while the second still waits on the old one.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -45,7 +46,7 @@ class TravaArquivo {
   TravaArquivo& operator=(const TravaArquivo&) = delete;
 
  private:
-  int descritor_ = -1;
+  std::intptr_t descritor_ = -1;  // a file descriptor, or a Windows handle
 };
 
 }  // namespace plataforma

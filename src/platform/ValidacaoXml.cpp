@@ -27,17 +27,32 @@ std::string Aparado(const char* texto) {
 // The folder the schema's includes may come from, while the schema compiles.
 fs::path gPastaEsquema;
 
+// Paths are UTF-8 in the program and for libxml2, whatever the system's own form.
+fs::path Caminho(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
 // Includes resolve against the schema's own path; anything outside its folder,
 // and every URL that is not a plain file, is refused.
 xmlParserInputPtr CarregaInclusao(const char* url, const char*, xmlParserCtxtPtr contexto) {
   if (url == nullptr) return nullptr;
   std::string caminho = url;
-  if (caminho.rfind("file://", 0) == 0) caminho.erase(0, 7);
+  // libxml2 names a local file "file:///p", "file:/p" or, on Windows, "file:/C:/p".
+  if (caminho.rfind("file:", 0) == 0) {
+    caminho.erase(0, 5);
+    if (caminho.rfind("//", 0) == 0) caminho.erase(0, 2);
+    if (caminho.size() > 2 && caminho[0] == '/' && caminho[2] == ':') caminho.erase(0, 1);
+  }
   if (caminho.find("://") != std::string::npos) return nullptr;
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(caminho, ec);
+  const fs::path real = fs::weakly_canonical(Caminho(caminho), ec);
   if (ec || real.parent_path() != gPastaEsquema) return nullptr;
-  return xmlNewInputFromFile(contexto, real.c_str());
+  return xmlNewInputFromFile(contexto, Utf8(real).c_str());
 }
 
 void Silencio(void*, xmlErrorPtr) {}
@@ -97,7 +112,7 @@ using Validador = std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeVal
 
 EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   std::error_code ec;
-  const fs::path real = fs::canonical(caminho, ec);
+  const fs::path real = fs::canonical(Caminho(caminho), ec);
   if (ec || !fs::is_regular_file(real))
     throw ErroEsquema("não foi possível abrir o schema " + caminho + ": " +
                       (ec ? ec.message() : std::string("não é um arquivo")));
@@ -113,7 +128,7 @@ EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   const xmlExternalEntityLoader anterior = xmlGetExternalEntityLoader();
   xmlSetExternalEntityLoader(CarregaInclusao);
   std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> contexto(
-      xmlSchemaNewParserCtxt(real.c_str()), xmlSchemaFreeParserCtxt);
+      xmlSchemaNewParserCtxt(Utf8(real).c_str()), xmlSchemaFreeParserCtxt);
   if (contexto) {
     xmlSchemaSetParserStructuredErrors(contexto.get(), coleta, &mensagens);
     esquema_ = xmlSchemaParse(contexto.get());

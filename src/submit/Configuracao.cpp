@@ -1,5 +1,7 @@
 #include "submit/Configuracao.h"
 
+#include "VersaoProjeto.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -94,7 +96,8 @@ plataforma::OpcoesHttp OpcoesTransporte() {
   opcoes.segundosInatividade = ConfiguracaoSegundos("TRAMALDO_TIMEOUT_INATIVIDADE", 300);
   // Long enough for a large upload on a slow line.
   opcoes.segundosPrazoTotal = ConfiguracaoSegundos("TRAMALDO_PRAZO_TOTAL", 1800);
-  opcoes.agenteUsuario = "Tramaldo/" + plataforma::VersaoArquivo(plataforma::CaminhoExecutavel(nullptr));
+  // The build's own number: a test program or a copy without its resource sends the same.
+  opcoes.agenteUsuario = "Tramaldo/" TRAMALDO_VERSAO_TEXTO;
   return opcoes;
 }
 

@@ -113,14 +113,18 @@ TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
     // Whatever follows does not matter.
     for (const auto& argumentos :
          {std::vector<std::string>{c.argumento}, std::vector<std::string>{c.argumento, "RETORNO.TXT"}}) {
-      const auto r = Tramaldo(argumentos);
+      auto r = Tramaldo(argumentos);
+      // Standard output is text: Windows ends its lines with CR LF.
+      std::erase(r.saida, '\r');
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.saida.rfind(c.inicio, 0), 0u) << r.saida;
       EXPECT_EQ(r.erros, "");
       EXPECT_TRUE(std::filesystem::is_empty(dir_.Caminho()));
     }
   }
-  EXPECT_EQ(Tramaldo({"--version"}).saida, "tramaldo " TRAMALDO_VERSAO_TEXTO "\n");
+  std::string versao = Tramaldo({"--version"}).saida;
+  std::erase(versao, '\r');
+  EXPECT_EQ(versao, "tramaldo " TRAMALDO_VERSAO_TEXTO "\n");
 }
 
 // Only the exact first argument is an option; anything else names the input file.

@@ -52,7 +52,7 @@ std::string Aleatorio(std::size_t n, unsigned alfabeto = 256) {
 std::size_t DeflateNivel6(const std::string& dados) {
   z_stream zs{};
   deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string saida(deflateBound(&zs, dados.size()), '\0');
+  std::string saida(deflateBound(&zs, static_cast<uLong>(dados.size())), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
   zs.avail_in = static_cast<uInt>(dados.size());
   zs.next_out = reinterpret_cast<Bytef*>(saida.data());

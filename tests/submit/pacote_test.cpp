@@ -1,7 +1,6 @@
 #include "submit/Pacote.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -9,7 +8,9 @@
 #include <regex>
 
 #include "app/Falhas.h"
+#include "platform/Processo.h"
 #include "support/Apoio.h"
+#include "support/Referencia.h"
 #include "translate/Traducao.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::pair<std::string, std::string> EntradaUnica(const std::string& caminho) {
 std::size_t DeflateNivel6(const std::string& dados) {
   z_stream zs{};
   deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string saida(deflateBound(&zs, dados.size()), '\0');
+  std::string saida(deflateBound(&zs, static_cast<uLong>(dados.size())), '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
   zs.avail_in = static_cast<uInt>(dados.size());
   zs.next_out = reinterpret_cast<Bytef*>(saida.data());
@@ -75,11 +76,9 @@ std::uint64_t TamanhoCompactado(const std::string& caminho) {
   return st.comp_size;
 }
 
-// md5sum's digest, in upper case: a check independent of the program's own MD5.
+// A digest from code the program does not use: a check independent of its own MD5.
 std::string Md5Sum(const std::string& caminho) {
-  std::string hex = apoio::Executa("/usr/bin/md5sum", {caminho}).saida.substr(0, 32);
-  std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
-  return hex;
+  return apoio::Md5Referencia(apoio::LeArquivo(caminho));
 }
 
 TEST_F(Pacote, ArquivosEResumo) {
@@ -158,7 +157,7 @@ TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
 // Only names of the run's own pattern, left by a process that is gone, are removed.
 TEST_F(Pacote, LimpaSoTemporariosDeExecucoesQueNaoExistemMais) {
   const std::string morto = "999999999";  // above any process identifier the system hands out
-  const std::string vivo = std::to_string(::getppid());
+  const std::string vivo = std::to_string(plataforma::IdentificadorProcesso());
   std::filesystem::create_directory("saida");
   const struct {
     std::string nome;
@@ -169,7 +168,7 @@ TEST_F(Pacote, LimpaSoTemporariosDeExecucoesQueNaoExistemMais) {
       {"saida/RET.TXT.XML.tmp-" + morto + "-0123abcd", true},
       {"envio.xml.tmp", false},  // an input file may well be called so
       {"envio.xml.tmp-" + vivo + "-0123abcd", false},
-      {"envio.xml.tmp-" + morto + "-0123ABCD", false},
+      {"envio.xml.tmp-" + morto + "-4567CDEF", false},  // case-insensitive systems: not the row above
       {"envio.xml.tmp-" + morto + "-0123abcd.txt", false},
       {"envio.xml.tmp-" + morto + "-0123abc", false},
       {"envio.xml.tmp--0123abcd", false},

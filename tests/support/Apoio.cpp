@@ -221,7 +221,8 @@ std::string MovimentoRepetido(long linhas) {
 std::vector<std::string> ArquivosCom(std::string_view parte) {
   std::vector<std::string> nomes;
   for (const auto& e : std::filesystem::directory_iterator("."))
-    if (e.path().filename().string().find(parte) != std::string::npos) nomes.push_back(e.path().filename());
+    if (e.path().filename().string().find(parte) != std::string::npos)
+      nomes.push_back(e.path().filename().string());
   return nomes;
 }
 

@@ -13,8 +13,8 @@
 namespace plataforma {
 
 TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
-  descritor_ = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (descritor_ < 0) {
+  const int descritor = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descritor < 0) {
     const int erro = errno;
     throw ErroTrava(ErroTrava::Motivo::Abertura, caminho, erro, std::strerror(erro));
   }
@@ -22,24 +22,25 @@ TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
   const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
   // Polling rather than a blocking flock: the wait must end at the deadline.
   auto pausa = std::chrono::milliseconds(5);
-  while (::flock(descritor_, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(descritor, LOCK_EX | LOCK_NB) != 0) {
     const int erro = errno;
     if (erro == EINTR) continue;
     if (erro != EWOULDBLOCK) {
-      ::close(descritor_);
+      ::close(descritor);
       throw ErroTrava(ErroTrava::Motivo::Sistema, caminho, erro, std::strerror(erro));
     }
     if (Relogio::now() >= prazo) {
-      ::close(descritor_);
+      ::close(descritor);
       throw ErroTrava(ErroTrava::Motivo::Espera, caminho, 0, std::strerror(EWOULDBLOCK));
     }
     std::this_thread::sleep_for(pausa);
     pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
   }
+  descritor_ = descritor;
 }
 
 TravaArquivo::~TravaArquivo() {
-  if (descritor_ >= 0) ::close(descritor_);
+  if (descritor_ >= 0) ::close(static_cast<int>(descritor_));
 }
 
 }  // namespace plataforma

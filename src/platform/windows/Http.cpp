@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/windows/Largo.h"
@@ -65,6 +66,35 @@ struct ClienteHttp::Estado {
 
   OpcoesHttp opcoes;
   Alca sessao;
+  // Where the exchange under way stands, for a failure to tell.
+  FaseHttp fase = FaseHttp::Conexao;
+  bool pedidoCompleto = false;
+  std::chrono::steady_clock::time_point inicio;
+
+  void Comeca() {
+    fase = FaseHttp::Conexao;
+    pedidoCompleto = false;
+    inicio = std::chrono::steady_clock::now();
+  }
+
+  // WinINet has no limit for the whole exchange: it is checked between blocks.
+  void ConfereOPrazo() const {
+    if (opcoes.segundosPrazoTotal <= 0) return;
+    if (std::chrono::steady_clock::now() - inicio < std::chrono::seconds(opcoes.segundosPrazoTotal)) return;
+    throw ErroTransporte(ErroTransporte::Tipo::Falha, ERROR_INTERNET_TIMEOUT,
+                         windows::TextoErro(ERROR_INTERNET_TIMEOUT, L"wininet.dll"), fase, pedidoCompleto,
+                         true);
+  }
+
+  // The failure again, with what the exchange had done by then.
+  [[noreturn]] void Relanca(const ErroTransporte& e) {
+    FechaSessao();
+    const bool semConexao =
+        e.Codigo() == ERROR_INTERNET_CANNOT_CONNECT || e.Codigo() == ERROR_INTERNET_NAME_NOT_RESOLVED ||
+        e.Codigo() == ERROR_INTERNET_INVALID_URL || e.Codigo() == ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    const FaseHttp onde = semConexao && !pedidoCompleto ? FaseHttp::Conexao : fase;
+    throw ErroTransporte(e.Motivo(), e.Codigo(), e.what(), onde, pedidoCompleto, e.PrazoEsgotado());
+  }
 
   void Abre() {
     if (sessao.h) return;
@@ -127,6 +157,8 @@ struct ClienteHttp::Estado {
   }
 
   RespostaHttp Recebe(HINTERNET pedido) {
+    pedidoCompleto = true;
+    fase = FaseHttp::Resposta;
     RespostaHttp resposta;
     // Without a status line WinINet takes whatever came (nothing, when the
     // server dropped the connection) as an HTTP/0.9 answer.
@@ -150,6 +182,7 @@ struct ClienteHttp::Estado {
 
     char bloco[1 << 16];
     for (;;) {
+      ConfereOPrazo();
       DWORD lidos = 0;
       if (!InternetReadFile(pedido, bloco, sizeof bloco, &lidos)) FalhaUltima();
       if (lidos == 0) break;
@@ -164,6 +197,7 @@ struct ClienteHttp::Estado {
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
                        const std::string_view* corpo) {
+    Comeca();
     try {
       Alca conexao;
       Alca pedido(Prepara(url, corpo ? L"POST" : L"GET", conexao));
@@ -172,18 +206,21 @@ struct ClienteHttp::Estado {
       if (!HttpSendRequestW(pedido.h, linhas.empty() ? nullptr : linhas.c_str(),
                             static_cast<DWORD>(linhas.size()),
                             corpo ? const_cast<char*>(corpo->data()) : nullptr,
-                            corpo ? static_cast<DWORD>(corpo->size()) : 0))
+                            corpo ? static_cast<DWORD>(corpo->size()) : 0)) {
+        // The request may have gone out whole and its answer failed: WinINet does not say.
+        fase = FaseHttp::Envio;
         FalhaUltima();
+      }
       return Recebe(pedido.h);
-    } catch (const ErroTransporte&) {
+    } catch (const ErroTransporte& e) {
       // The next request connects anew.
-      FechaSessao();
-      throw;
+      Relanca(e);
     }
   }
 
   RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
                        CorpoPedido& corpo) {
+    Comeca();
     try {
       Alca conexao;
       Alca pedido(Prepara(url, L"POST", conexao));
@@ -197,9 +234,11 @@ struct ClienteHttp::Estado {
       buffers.dwHeadersTotal = buffers.dwHeadersLength;
       buffers.dwBufferTotal = static_cast<DWORD>(total);
       if (!HttpSendRequestExW(pedido.h, &buffers, nullptr, 0, 0)) FalhaUltima();
+      fase = FaseHttp::Envio;
       char bloco[1 << 16];
       std::uint64_t enviados = 0;
       while (std::size_t n = corpo.Le(bloco, sizeof bloco)) {
+        ConfereOPrazo();
         enviados += n;
         if (enviados > total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         for (std::size_t feito = 0; feito < n;) {
@@ -210,11 +249,12 @@ struct ClienteHttp::Estado {
         }
       }
       if (enviados != total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+      pedidoCompleto = true;
+      fase = FaseHttp::Resposta;
       if (!HttpEndRequestW(pedido.h, nullptr, 0, 0)) FalhaUltima();
       return Recebe(pedido.h);
-    } catch (const ErroTransporte&) {
-      FechaSessao();
-      throw;
+    } catch (const ErroTransporte& e) {
+      Relanca(e);
     }
   }
 };

@@ -4,6 +4,7 @@
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "platform/Arquivos.h"
@@ -58,6 +59,24 @@ class Contexto {
 };
 
 }  // namespace
+
+struct Md5Continuo::Estado {
+  std::optional<Contexto> contexto{std::in_place};
+};
+
+Md5Continuo::Md5Continuo() : estado_(std::make_unique<Estado>()) {}
+Md5Continuo::~Md5Continuo() = default;
+
+void Md5Continuo::Acrescenta(std::string_view dados) {
+  if (!dados.empty()) estado_->contexto->Acrescenta(dados);
+}
+
+std::string Md5Continuo::Hex() {
+  std::string hex = estado_->contexto->Hex();
+  // A finished BCrypt hash takes no more data: the next digest starts anew.
+  estado_->contexto.emplace();
+  return hex;
+}
 
 std::string Md5Hex(std::string_view dados) {
   Contexto c;

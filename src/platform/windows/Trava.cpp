@@ -1,0 +1,48 @@
+#include "platform/Trava.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/windows/Largo.h"
+
+namespace plataforma {
+
+TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
+  HANDLE h = CreateFileW(windows::Largo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD erro = GetLastError();
+    throw ErroTrava(ErroTrava::Motivo::Abertura, caminho, static_cast<int>(erro), windows::TextoErro(erro));
+  }
+  using Relogio = std::chrono::steady_clock;
+  const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
+  // Polling rather than a blocking lock: the wait must end at the deadline.
+  auto pausa = std::chrono::milliseconds(5);
+  for (;;) {
+    OVERLAPPED inicio{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &inicio)) break;
+    const DWORD erro = GetLastError();
+    if (erro != ERROR_LOCK_VIOLATION && erro != ERROR_IO_PENDING) {
+      CloseHandle(h);
+      throw ErroTrava(ErroTrava::Motivo::Sistema, caminho, static_cast<int>(erro), windows::TextoErro(erro));
+    }
+    if (Relogio::now() >= prazo) {
+      CloseHandle(h);
+      throw ErroTrava(ErroTrava::Motivo::Espera, caminho, 0, windows::TextoErro(ERROR_LOCK_VIOLATION));
+    }
+    std::this_thread::sleep_for(pausa);
+    pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
+  }
+  descritor_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+TravaArquivo::~TravaArquivo() {
+  // Closing the handle releases the lock, as the end of the process would.
+  if (descritor_ != -1) CloseHandle(reinterpret_cast<HANDLE>(descritor_));
+}
+
+}  // namespace plataforma
