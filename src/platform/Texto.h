@@ -27,6 +27,9 @@ constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
 // Index of the first such pair in `linha`; npos when there is none.
 std::size_t PosicaoUtf8Latino(std::string_view linha);
 
+// Whether the bytes are made of whole UTF-8 sequences (of one to four bytes).
+bool Utf8Valido(std::string_view texto);
+
 // Appends the UTF-8 form of one code point.
 void AcrescentaUtf8(std::string& destino, char32_t codigo);
 

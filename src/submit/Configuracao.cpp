@@ -23,22 +23,6 @@ std::string_view Aparado(std::string_view s) {
   return s;
 }
 
-bool Utf8Valido(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80             ? 1
-                          : (b & 0xE0) == 0xC0 ? 2
-                          : (b & 0xF0) == 0xE0 ? 3
-                          : (b & 0xF8) == 0xF0 ? 4
-                                               : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string ValorIni(std::string_view conteudo, std::string_view nome) {
@@ -78,7 +62,7 @@ std::string Configuracao(const std::string& nome) {
   if (!plataforma::ArquivoExiste(ini)) return {};
   valor = ValorIni(plataforma::LeArquivoInteiro(ini), nome);
   // Notepad saves in the ANSI code page unless told otherwise.
-  return Utf8Valido(valor) ? valor : plataforma::Cp1252ParaUtf8(valor);
+  return plataforma::Utf8Valido(valor) ? valor : plataforma::Cp1252ParaUtf8(valor);
 }
 
 long ConfiguracaoSegundos(const std::string& nome, long padrao) {

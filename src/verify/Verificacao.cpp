@@ -109,20 +109,7 @@ std::string Aspas(std::string_view cp1252) {
 // A message of the translation may quote input bytes; they are Windows-1252
 // unless the whole text is valid UTF-8 already.
 std::string Utf8Seguro(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80             ? 1
-                          : (b & 0xE0) == 0xC0 ? 2
-                          : (b & 0xF0) == 0xE0 ? 3
-                          : (b & 0xF8) == 0xF0 ? 4
-                                               : 0;
-    if (n == 0 || i + n > s.size()) return plataforma::Cp1252ParaUtf8(s);
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return plataforma::Cp1252ParaUtf8(s);
-    i += n;
-  }
-  return s;
+  return plataforma::Utf8Valido(s) ? s : plataforma::Cp1252ParaUtf8(s);
 }
 
 // Which test a field gets, decided once per field of the layouts.

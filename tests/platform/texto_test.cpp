@@ -57,3 +57,22 @@ TEST(Texto, Utf8EmArquivoWindows1252) {
   };
   for (const auto& c : casos) EXPECT_EQ(plataforma::PosicaoUtf8Latino(c.linha), c.posicao) << c.linha;
 }
+
+TEST(Texto, Utf8Valido) {
+  const struct {
+    std::string_view texto;
+    bool valido;
+  } casos[] = {
+      {"", true},
+      {"ASCII", true},
+      {"Jos\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"Jos\xE9", false},
+      {"\xC3", false},
+      {"\xE2\x82", false},
+      {"\x80", false},
+      {"\xF8\x88\x80\x80\x80", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(plataforma::Utf8Valido(c.texto), c.valido) << c.texto;
+}
