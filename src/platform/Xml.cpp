@@ -365,11 +365,17 @@ void CopiaXml::Acrescenta(const LeitorXml& leitor) {
   FechaAbertura(false);
   switch (tipo) {
     case Tipo::Elemento: {
-      Escreve("<" + leitor.NomeQualificado());
+      // Piece by piece: GCC 12 at -O3 warns falsely on `"x" + std::string` (-Wrestrict).
+      Escreve("<");
+      Escreve(leitor.NomeQualificado());
       xmlTextReaderPtr r = leitor.estado_->leitor;
-      while (xmlTextReaderMoveToNextAttribute(r) == 1)
-        Escreve(" " + Constante(xmlTextReaderConstName(r)) + "=\"" +
-                EscapaAtributo(Constante(xmlTextReaderConstValue(r))) + "\"");
+      while (xmlTextReaderMoveToNextAttribute(r) == 1) {
+        Escreve(" ");
+        Escreve(Constante(xmlTextReaderConstName(r)));
+        Escreve("=\"");
+        Escreve(EscapaAtributo(Constante(xmlTextReaderConstValue(r))));
+        Escreve("\"");
+      }
       xmlTextReaderMoveToElement(r);
       if (leitor.Vazio())
         Escreve("/>");
@@ -378,21 +384,33 @@ void CopiaXml::Acrescenta(const LeitorXml& leitor) {
       break;
     }
     case Tipo::FimElemento:
-      Escreve("</" + leitor.NomeQualificado() + ">");
+      Escreve("</");
+      Escreve(leitor.NomeQualificado());
+      Escreve(">");
       break;
     case Tipo::Texto:
     case Tipo::Espacos:
       Escreve(EscapaTexto(leitor.Valor()));
       break;
     case Tipo::Cdata:
-      Escreve("<![CDATA[" + leitor.Valor() + "]]>");
+      Escreve("<![CDATA[");
+      Escreve(leitor.Valor());
+      Escreve("]]>");
       break;
     case Tipo::Comentario:
-      Escreve("<!--" + leitor.Valor() + "-->");
+      Escreve("<!--");
+      Escreve(leitor.Valor());
+      Escreve("-->");
       break;
     case Tipo::Instrucao: {
       const std::string valor = leitor.Valor();
-      Escreve("<?" + leitor.NomeQualificado() + (valor.empty() ? "" : " " + valor) + "?>");
+      Escreve("<?");
+      Escreve(leitor.NomeQualificado());
+      if (!valor.empty()) {
+        Escreve(" ");
+        Escreve(valor);
+      }
+      Escreve("?>");
       break;
     }
     case Tipo::Outro:
