@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace plataforma::sistema {
@@ -10,5 +11,10 @@ namespace plataforma::sistema {
 std::FILE* Abre(const std::string& caminho, const char* modo);
 // An anonymous file in the system's temporary folder, gone once closed.
 std::FILE* AbreTemporario();
+
+// The instant in the local time zone, and how many minutes that zone is ahead
+// of UTC then (negative west of Greenwich).
+std::tm HoraLocal(std::time_t instante);
+long MinutosAFrenteDeUtc(std::time_t instante, const std::tm& local);
 
 }  // namespace plataforma::sistema

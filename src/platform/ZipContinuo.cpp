@@ -14,6 +14,7 @@
 
 #include "platform/Arquivos.h"
 #include "platform/Resumo.h"
+#include "platform/Sistema.h"
 
 namespace plataforma {
 namespace {
@@ -281,13 +282,7 @@ ZipContinuo::ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel
   e.caminho = std::move(caminho);
   e.entrada.nome = std::move(nomeEntrada);
   e.entrada.marcas = kDescritor;
-  const std::time_t agora = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &agora);
-#else
-  localtime_r(&agora, &local);
-#endif
+  std::tm local = sistema::HoraLocal(std::time(nullptr));
   if (local.tm_year < 80) {  // DOS dates begin in 1980
     local = std::tm{};
     local.tm_mday = 1;

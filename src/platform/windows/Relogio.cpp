@@ -1,40 +1,19 @@
-#include "platform/Relogio.h"
+#include <ctime>
 
-#include <cstdio>
+#include "platform/Sistema.h"
 
-namespace plataforma {
-namespace {
+namespace plataforma::sistema {
 
-std::tm Local(std::time_t instante) {
+std::tm HoraLocal(std::time_t instante) {
   std::tm t{};
   localtime_s(&t, &instante);
   return t;
 }
 
-}  // namespace
-
-// The user's locale is not consulted: the result file keeps the Brazilian form
-// on every system.
-std::string FormataDataHora(std::time_t instante) {
-  const std::tm t = Local(instante);
-  char texto[40];
-  if (t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0)
-    std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-  else
-    std::snprintf(texto, sizeof texto, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-  return texto;
+long MinutosAFrenteDeUtc(std::time_t instante, const std::tm& local) {
+  // The local time read back as if it were UTC is ahead of the instant by the offset.
+  std::tm copia = local;
+  return static_cast<long>(_mkgmtime(&copia) - instante) / 60;
 }
 
-std::string DataHoraAgora() {
-  return FormataDataHora(std::time(nullptr));
-}
-
-std::string DataHoraIsoAgora() {
-  const std::tm t = Local(std::time(nullptr));
-  char texto[32];
-  std::strftime(texto, sizeof texto, "%Y-%m-%d %H:%M:%S", &t);
-  return texto;
-}
-
-}  // namespace plataforma
+}  // namespace plataforma::sistema
