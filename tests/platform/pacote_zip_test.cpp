@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <random>
 
 #include "platform/Resumo.h"
 #include "platform/ZipContinuo.h"
 #include "support/Apoio.h"
+#include "support/Referencia.h"
 
 namespace {
 
@@ -48,21 +48,6 @@ std::string Aleatorio(std::size_t n, unsigned alfabeto = 256) {
   return s;
 }
 
-// Raw deflate at the normal level, as zlib makes it.
-std::size_t DeflateNivel6(const std::string& dados) {
-  z_stream zs{};
-  deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string saida(deflateBound(&zs, static_cast<uLong>(dados.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
-  zs.avail_in = static_cast<uInt>(dados.size());
-  zs.next_out = reinterpret_cast<Bytef*>(saida.data());
-  zs.avail_out = static_cast<uInt>(saida.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  const std::size_t n = zs.total_out;
-  deflateEnd(&zs);
-  return n;
-}
-
 // Writes `conteudo` as the entry, in pieces of `pedaco` bytes, with the source file beside it.
 plataforma::ZipConcluido Compacta(const std::string& conteudo, std::size_t pedaco) {
   apoio::GravaArquivo("envio.xml", conteudo);
@@ -96,7 +81,7 @@ TEST(ZipContinuo, UmaEntradaDeflateOuArmazenada) {
     EXPECT_EQ(entradas[0].conteudo, c.conteudo);
     EXPECT_EQ(r.armazenado, c.metodo == ZIP_CM_STORE);
     if (c.metodo == ZIP_CM_DEFLATE) {
-      EXPECT_EQ(entradas[0].compactado, DeflateNivel6(c.conteudo)) << "level 6";
+      EXPECT_EQ(entradas[0].compactado, apoio::DeflateNivel6(c.conteudo)) << "level 6";
     }
     EXPECT_EQ(r.tamanho, std::filesystem::file_size("envio.zip"));
     EXPECT_EQ(r.md5, plataforma::Md5HexArquivo("envio.zip"));

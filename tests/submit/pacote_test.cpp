@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <regex>
@@ -53,21 +52,6 @@ std::pair<std::string, std::string> EntradaUnica(const std::string& caminho) {
   return {nome, conteudo};
 }
 
-// Raw deflate at the normal level (6), as zlib makes it.
-std::size_t DeflateNivel6(const std::string& dados) {
-  z_stream zs{};
-  deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string saida(deflateBound(&zs, static_cast<uLong>(dados.size())), '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
-  zs.avail_in = static_cast<uInt>(dados.size());
-  zs.next_out = reinterpret_cast<Bytef*>(saida.data());
-  zs.avail_out = static_cast<uInt>(saida.size());
-  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-  const std::size_t n = zs.total_out;
-  deflateEnd(&zs);
-  return n;
-}
-
 std::uint64_t TamanhoCompactado(const std::string& caminho) {
   zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, nullptr);
   zip_stat_t st;
@@ -106,7 +90,7 @@ TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
   EXPECT_NE(xml.find("</medicamentos><insumos><entradaInsumos>"), std::string::npos);
   EXPECT_EQ(EntradaUnica("envio.zip").second, xml);
   EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
-  EXPECT_EQ(TamanhoCompactado("envio.zip"), DeflateNivel6(xml)) << "Deflate at the normal level";
+  EXPECT_EQ(TamanhoCompactado("envio.zip"), apoio::DeflateNivel6(xml)) << "Deflate at the normal level";
   EXPECT_EQ(apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"}).status, 0);
 }
 

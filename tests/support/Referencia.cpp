@@ -1,5 +1,8 @@
 #include "support/Referencia.h"
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
 #ifdef _WIN32
 #include <windows.h>
 // windows.h first: wincrypt.h needs its types.
@@ -78,5 +81,23 @@ std::string Md5Referencia(std::string_view dados) {
 }
 
 #endif
+
+}  // namespace apoio
+
+namespace apoio {
+
+std::size_t DeflateNivel6(std::string_view dados) {
+  z_stream zs{};
+  deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string saida(deflateBound(&zs, static_cast<uLong>(dados.size())), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+  zs.avail_in = static_cast<uInt>(dados.size());
+  zs.next_out = reinterpret_cast<Bytef*>(saida.data());
+  zs.avail_out = static_cast<uInt>(saida.size());
+  EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  const std::size_t n = zs.total_out;
+  deflateEnd(&zs);
+  return n;
+}
 
 }  // namespace apoio
