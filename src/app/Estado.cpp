@@ -6,27 +6,11 @@
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
-std::size_t SequenciaUtf8(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  char32_t codigo = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    codigo = (codigo << 6) | (d & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  static constexpr char32_t kMenor[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codigo < kMenor[n] || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF)) return 0;
-  return n;
-}
-
 void Texto(std::string& json, std::string_view s) {
   json += '"';
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = SequenciaUtf8(s, i);
+    char32_t codigo;
+    const std::size_t n = plataforma::SequenciaUtf8(s, i, codigo);
     if (n == 0) {
       json += "\xEF\xBF\xBD";
       ++i;

@@ -20,6 +20,23 @@ char ByteCp1252(char32_t codigo) {
 
 }  // namespace
 
+bool EhBranco(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Aparado(std::string_view s) {
+  while (!s.empty() && EhBranco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && EhBranco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view AparadoDeControle(std::string_view s) {
+  const auto controle = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!s.empty() && controle(s.front())) s.remove_prefix(1);
+  while (!s.empty() && controle(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 bool IgualSemCaixa(std::string_view a, std::string_view b) {
   const auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   if (a.size() != b.size()) return false;
@@ -37,19 +54,30 @@ std::size_t PosicaoUtf8Latino(std::string_view linha) {
   return std::string_view::npos;
 }
 
-bool Utf8Valido(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80             ? 1
-                          : (b & 0xE0) == 0xC0 ? 2
-                          : (b & 0xF0) == 0xE0 ? 3
-                          : (b & 0xF8) == 0xF0 ? 4
-                                               : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
+std::size_t SequenciaUtf8(std::string_view s, std::size_t i, char32_t& codigo) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const std::size_t n = b < 0x80             ? 1
+                        : (b & 0xE0) == 0xC0 ? 2
+                        : (b & 0xF0) == 0xE0 ? 3
+                        : (b & 0xF8) == 0xF0 ? 4
+                                             : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  char32_t c = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (d & 0x3Fu);
   }
+  static constexpr char32_t kMenor[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMenor[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  codigo = c;
+  return n;
+}
+
+bool Utf8Valido(std::string_view s) {
+  char32_t c;
+  for (std::size_t i = 0, n; i < s.size(); i += n)
+    if ((n = SequenciaUtf8(s, i, c)) == 0) return false;
   return true;
 }
 
@@ -85,40 +113,11 @@ std::string Cp1252ParaUtf8(std::string_view texto) {
 std::string Utf8ParaCp1252(std::string_view t) {
   std::string saida;
   saida.reserve(t.size());
-  std::size_t i = 0;
-  while (i < t.size()) {
-    const auto b = static_cast<unsigned char>(t[i]);
-    int extra;
-    char32_t c;
-    if (b < 0x80) {
-      saida += static_cast<char>(b);
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      c = b & 0x07;
-    } else {
-      saida += '?';
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool valido = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= t.size() || (static_cast<unsigned char>(t[j]) & 0xC0) != 0x80) {
-        valido = false;
-        break;
-      }
-      c = (c << 6) | (static_cast<unsigned char>(t[j]) & 0x3F);
-    }
-    saida += valido ? ByteCp1252(c) : '?';
-    i = j;
+  for (std::size_t i = 0; i < t.size();) {
+    char32_t c = 0;
+    const std::size_t n = SequenciaUtf8(t, i, c);
+    saida += n == 0 ? '?' : ByteCp1252(c);
+    i += n == 0 ? 1 : n;
   }
   return saida;
 }

@@ -1,5 +1,6 @@
 #include "sandbox/Servico.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
@@ -18,12 +19,6 @@ constexpr const char* kLoginRecusado = "Usuário ou senha inválidos.";
 constexpr std::size_t kTamanhoDescricao = 200;
 // Values echoed from a request are cut to this many bytes in answers and logs.
 constexpr std::size_t kEcoMaximo = 64;
-
-std::string Aparado(const std::string& s) {
-  const auto inicio = s.find_first_not_of(" \t\r\n");
-  if (inicio == std::string::npos) return {};
-  return s.substr(inicio, s.find_last_not_of(" \t\r\n") - inicio + 1);
-}
 
 std::string Eco(const std::string& s) {
   return s.size() <= kEcoMaximo ? s : s.substr(0, kEcoMaximo) + "...";
@@ -58,14 +53,8 @@ std::string TamanhoFixo(const std::string& texto, std::size_t tamanho) {
   std::string s;
   std::size_t caracteres = 0;
   for (std::size_t i = 0; i < texto.size() && caracteres < tamanho; ++caracteres) {
-    std::size_t n = 1;
-    const auto b = static_cast<unsigned char>(texto[i]);
-    if (b >= 0xF0)
-      n = 4;
-    else if (b >= 0xE0)
-      n = 3;
-    else if (b >= 0xC0)
-      n = 2;
+    char32_t codigo;
+    const std::size_t n = std::max<std::size_t>(1, plataforma::SequenciaUtf8(texto, i, codigo));
     s.append(texto, i, n);
     i += n;
   }
@@ -93,7 +82,7 @@ Servico::Servico(std::vector<Conta> contas, Deposito& deposito, const Schema* sc
     : contas_(std::move(contas)), deposito_(deposito), schema_(schema), limiteMensagem_(limiteMensagem) {}
 
 const Conta* Servico::Autentica(const std::string& email, const std::string& senha) const {
-  const std::string procurado = Aparado(email);
+  const std::string procurado(plataforma::Aparado(email));
   for (const auto& c : contas_)
     if (plataforma::IgualSemCaixa(c.email, procurado) && IguaisSecreto(c.senha, senha)) return &c;
   return nullptr;
@@ -187,8 +176,8 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
 Resposta Servico::ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const {
   const auto& email = Parametro(chamada, "Email");
   const auto& senha = Parametro(chamada, "Senha");
-  const std::string cnpj = Aparado(Parametro(chamada, "CNPJ"));
-  const std::string hash = Aparado(Parametro(chamada, "Hash"));
+  const std::string cnpj(plataforma::Aparado(Parametro(chamada, "CNPJ")));
+  const std::string hash(plataforma::Aparado(Parametro(chamada, "Hash")));
   const Conta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
   if (!conta->cnpj.empty() && cnpj != conta->cnpj)

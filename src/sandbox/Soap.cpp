@@ -1,40 +1,10 @@
 #include "sandbox/Soap.h"
 
+#include "platform/Texto.h"
+
 namespace sandbox {
 
 namespace {
-
-// Length of the UTF-8 sequence at `i` and its code point; 0 when malformed.
-std::size_t Sequencia(std::string_view t, std::size_t i, char32_t& codigo) {
-  const auto b = static_cast<unsigned char>(t[i]);
-  std::size_t n;
-  if (b < 0x80) {
-    codigo = b;
-    return 1;
-  }
-  if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    codigo = b & 0x1Fu;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    codigo = b & 0x0Fu;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    codigo = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + n > t.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(t[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    codigo = (codigo << 6) | (c & 0x3Fu);
-  }
-  // Overlong forms and surrogates are not UTF-8.
-  static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codigo < kMinimo[n] || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF)) return 0;
-  return n;
-}
 
 bool CaractereXml(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -55,7 +25,7 @@ std::string TextoXmlValido(std::string_view texto) {
   s.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size();) {
     char32_t c = 0;
-    const std::size_t n = Sequencia(texto, i, c);
+    const std::size_t n = plataforma::SequenciaUtf8(texto, i, c);
     if (n == 0 || !CaractereXml(c)) {
       s += '?';
       i += n == 0 ? 1 : n;

@@ -16,13 +16,6 @@ namespace {
 constexpr const char* kArquivoIni = "tramaldo.ini";
 constexpr std::string_view kSecao = "tramaldo";
 
-std::string_view Aparado(std::string_view s) {
-  const auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && espaco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && espaco(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string ValorIni(std::string_view conteudo, std::string_view nome) {
@@ -31,18 +24,18 @@ std::string ValorIni(std::string_view conteudo, std::string_view nome) {
   std::string valor;
   while (!conteudo.empty()) {
     const auto fim = conteudo.find('\n');
-    std::string_view linha = Aparado(conteudo.substr(0, fim));
+    std::string_view linha = plataforma::Aparado(conteudo.substr(0, fim));
     conteudo.remove_prefix(fim == std::string_view::npos ? conteudo.size() : fim + 1);
     if (linha.empty() || linha.front() == ';' || linha.front() == '#') continue;
     if (linha.front() == '[') {
       naSecao = linha.back() == ']' &&
-                plataforma::IgualSemCaixa(Aparado(linha.substr(1, linha.size() - 2)), kSecao);
+                plataforma::IgualSemCaixa(plataforma::Aparado(linha.substr(1, linha.size() - 2)), kSecao);
       continue;
     }
     const auto igual = linha.find('=');
     if (!naSecao || igual == std::string_view::npos) continue;
-    if (!plataforma::IgualSemCaixa(Aparado(linha.substr(0, igual)), nome)) continue;
-    std::string_view v = Aparado(linha.substr(igual + 1));
+    if (!plataforma::IgualSemCaixa(plataforma::Aparado(linha.substr(0, igual)), nome)) continue;
+    std::string_view v = plataforma::Aparado(linha.substr(igual + 1));
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     valor = v;  // the last one wins, as in the environment
   }

@@ -10,16 +10,6 @@
 namespace plataforma {
 namespace {
 
-bool Espaco(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Aparado(std::string_view s) {
-  while (!s.empty() && Espaco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Espaco(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // "HTTP/1.1 404 Not Found" gives "Not Found".
 std::string FraseStatus(std::string_view linha) {
   linha = Aparado(linha);
