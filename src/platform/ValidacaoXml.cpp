@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "platform/Arquivos.h"
+#include "platform/Texto.h"
+#include "platform/Xml.h"
 
 namespace plataforma {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The library's messages end with a line break.
 std::string Aparado(const char* texto) {
-  std::string s = texto ? texto : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-  return s;
+  return std::string(plataforma::Aparado(texto ? texto : ""));
 }
 
 // The folder the schema's includes may come from, while the schema compiles.
@@ -71,31 +72,28 @@ struct Estado {
   // end tag the one just closed.
   Aberto atual{0, {}};
   long erros = 0;
-  bool dtd = false;
-  xmlParserCtxtPtr parser = nullptr;
 };
 
+// The parser's own handlers get the context; the state rides on it.
+Estado& DoContexto(void* contexto) {
+  return *static_cast<Estado*>(static_cast<xmlParserCtxtPtr>(contexto)->_private);
+}
+
 // The plug calls these before handing the same event to the validator.
-void Inicio(void* dados, const xmlChar* nome, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
-            const xmlChar**) {
-  auto& e = *static_cast<Estado*>(dados);
+void Inicio(void* contexto, const xmlChar* nome, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
+            int, const xmlChar**) {
+  auto& e = DoContexto(contexto);
   e.atual = {++e.contador, reinterpret_cast<const char*>(nome)};
   e.abertos.push_back(e.atual);
   e.receptor.Abre(e.atual.ordinal, e.atual.nome);
 }
 
-void Fim(void* dados, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto& e = *static_cast<Estado*>(dados);
+void Fim(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto& e = DoContexto(contexto);
   if (e.abertos.empty()) return;
   e.atual = std::move(e.abertos.back());
   e.abertos.pop_back();
   e.receptor.Fecha(e.atual.ordinal);
-}
-
-void RecusaDtd(void* dados, const xmlChar*, const xmlChar*, const xmlChar*) {
-  auto& e = *static_cast<Estado*>(dados);
-  e.dtd = true;
-  xmlStopParser(e.parser);
 }
 
 void ErroDoValidador(void* dados, xmlErrorPtr erro) {
@@ -149,13 +147,13 @@ bool EsquemaXml::Valida(const std::string& caminhoXml, ReceptorValidacao& recept
   sax.initialized = XML_SAX2_MAGIC;
   sax.startElementNs = Inicio;
   sax.endElementNs = Fim;
-  sax.internalSubset = RecusaDtd;
 
-  Parser parser(xmlCreatePushParserCtxt(&sax, &estado, nullptr, 0, caminhoXml.c_str()), xmlFreeParserCtxt);
+  Parser parser(xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, caminhoXml.c_str()), xmlFreeParserCtxt);
   Validador validador(xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(esquema_)), xmlSchemaFreeValidCtxt);
   if (!parser || !validador) throw std::bad_alloc();
-  estado.parser = parser.get();
-  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  parser->_private = &estado;
+  RecusaDoctype(parser.get());
+  xmlCtxtUseOptions(parser.get(), OpcoesXmlSeguras());
   xmlSchemaSetValidStructuredErrors(validador.get(), ErroDoValidador, &estado);
   // Unplugged before the parser is freed, on every way out: the parser frees
   // whatever handler it holds.
@@ -174,7 +172,7 @@ bool EsquemaXml::Valida(const std::string& caminhoXml, ReceptorValidacao& recept
   if (!parado) xmlParseChunk(parser.get(), nullptr, 0, 1);
   plugue.reset();
 
-  if (estado.dtd) {
+  if (DoctypeRecusado(parser.get())) {
     receptor.Erro(0, {}, "o documento contém uma DTD (DOCTYPE), que não é aceita");
     return false;
   }

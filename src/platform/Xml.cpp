@@ -10,6 +10,8 @@
 #include <cstdarg>
 #include <utility>
 
+#include "platform/Texto.h"
+
 namespace plataforma {
 namespace {
 
@@ -30,17 +32,7 @@ std::string TomaTexto(xmlChar* s) {
 }
 
 bool SoEspacos(const xmlChar* s) {
-  for (; s && *s; ++s)
-    if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
-  return true;
-}
-
-std::string Aparado(std::string s) {
-  const auto espaco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && espaco(s.back())) s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && espaco(s[i])) ++i;
-  return s.substr(i);
+  return Aparado(Cadeia(s)).empty();
 }
 
 struct Erros {
@@ -59,6 +51,11 @@ void Silencia(void*, const char*, ...) {}
 
 xmlParserInputPtr RecusaEntidade(const char*, const char*, xmlParserCtxtPtr) {
   return nullptr;
+}
+
+// Called at "<!DOCTYPE", with or without an internal subset.
+void PararNoDoctype(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(contexto));
 }
 
 // The library's handlers are process-wide; ours stand only for one parse.
@@ -92,34 +89,50 @@ class TratadoresDaLeitura {
 
 }  // namespace
 
+int OpcoesXmlSeguras(bool textosGrandes) {
+  // Neither XML_PARSE_NOENT nor XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR or
+  // XML_PARSE_DTDVALID: entities stay unexpanded and no DTD is read.
+  return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (textosGrandes ? XML_PARSE_HUGE : 0);
+}
+
+void RecusaDoctype(_xmlParserCtxt* contexto) {
+  contexto->sax->internalSubset = PararNoDoctype;
+}
+
+bool DoctypeRecusado(const _xmlParserCtxt* contexto) {
+  // Nothing else stops these parses.
+  return contexto->errNo == XML_ERR_USER_STOP;
+}
+
 DocumentoXml::DocumentoXml(std::string_view bytes) : doc_(nullptr) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml("Documento XML grande demais.");
   xmlInitParser();
   Erros erros;
   xmlDocPtr doc = nullptr;
   bool bemFormado = false;
+  bool dtd = false;
   {
     TratadoresDaLeitura tratadores(erros);
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (ctxt) {
-      // No XML_PARSE_NOENT or XML_PARSE_DTDLOAD: entities and DTDs outside the
-      // bytes stay unread.
+      RecusaDoctype(ctxt);
       doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                              XML_PARSE_NONET);
+                              OpcoesXmlSeguras());
       bemFormado = ctxt->wellFormed && ctxt->nsWellFormed;
+      dtd = DoctypeRecusado(ctxt);
       xmlFreeParserCtxt(ctxt);
     }
   }
-  if (!doc || !bemFormado) {
-    xmlFreeDoc(doc);
-    std::string mensagem = Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro);
-    throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
-  }
   // SOAP and WSDL admit no DTD, and a few bytes of entity declarations can turn
   // into gigabytes of text once the content is read.
-  if (doc->intSubset || doc->extSubset) {
+  if (dtd) {
     xmlFreeDoc(doc);
     throw ErroXml(kSemDtd);
+  }
+  if (!doc || !bemFormado) {
+    xmlFreeDoc(doc);
+    std::string mensagem(Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro));
+    throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
   }
   doc_ = doc;
 }
@@ -190,7 +203,7 @@ struct LeitorXml::Estado {
   ~Estado() { xmlFreeTextReader(leitor); }
 
   [[noreturn]] void Falha() const {
-    const std::string mensagem = Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro);
+    const std::string mensagem(Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro));
     throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
   }
 };
@@ -213,11 +226,11 @@ LeitorXml::LeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>(
   if (bytes.empty()) DocumentoXml vazio(bytes);
   xmlInitParser();
   TratadoresDaLeitura tratadores(estado_->erros);
-  // XML_PARSE_HUGE lifts the 10 MB limit on a single text value; the answer as a
-  // whole is capped before it gets here, and a DOCTYPE (the only way to inflate
-  // it) is refused as soon as it is met.
+  // The answer as a whole is capped before it gets here. The reader keeps its
+  // parser context to itself: a DOCTYPE is refused as the node it makes, still
+  // before any entity it declares could be referred to.
   estado_->leitor = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                       XML_PARSE_NONET | XML_PARSE_HUGE);
+                                       OpcoesXmlSeguras(true));
   if (!estado_->leitor) throw ErroXml("Document is empty");
   xmlTextReaderSetStructuredErrorHandler(estado_->leitor, GuardaErroLeitor, &estado_->erros);
 }

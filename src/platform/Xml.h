@@ -12,7 +12,26 @@
 #include <string_view>
 #include <vector>
 
+// libxml2's parser context, for the readers that drive the library themselves.
+struct _xmlParserCtxt;
+
 namespace plataforma {
+
+// One policy for every parse of XML that came from outside, here and wherever
+// libxml2 is driven directly (the schema validation, the stand-in): nothing is
+// fetched (no network, no external DTD or entity), no entity is substituted,
+// the library writes nothing of its own to stderr, and a DOCTYPE is refused at
+// "<!DOCTYPE", before any declaration of its internal subset is read.
+
+// The parser options. `textosGrandes` lifts the library's 10 MB limit on one
+// text value, for bytes whose total size was capped before.
+int OpcoesXmlSeguras(bool textosGrandes = false);
+// Makes the context stop at a DOCTYPE. Its SAX user data must be the context
+// itself, the library's default; to wrap its handlers (a schema validator's
+// plug), do so after this call.
+void RecusaDoctype(_xmlParserCtxt* contexto);
+// Whether the parse stopped at a DOCTYPE.
+bool DoctypeRecusado(const _xmlParserCtxt* contexto);
 
 // The bytes are not a well-formed (namespace-well-formed) document, the text
 // being the parser's own message; or the document carries a DOCTYPE.

@@ -10,6 +10,9 @@
 #include <climits>
 #include <mutex>
 
+#include "platform/Texto.h"
+#include "platform/Xml.h"
+
 namespace sandbox {
 
 namespace {
@@ -21,32 +24,14 @@ using Documento = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 void Silencio(void*, xmlErrorPtr) {}
 
-// Set by the DOCTYPE handler on the parsing thread.
-thread_local bool tDtdVista = false;
-
-// SAX handler for "<!DOCTYPE": stops the parser before any declaration of the
-// internal subset is read, so no entity is ever defined, let alone expanded.
-void RecusaDtd(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
-  tDtdVista = true;
-  xmlStopParser(static_cast<xmlParserCtxtPtr>(contexto));
-}
-
-std::string Aparado(std::string s) {
-  const auto fim = s.find_last_not_of(" \t\r\n");
-  s.erase(fim == std::string::npos ? 0 : fim + 1);
-  const auto inicio = s.find_first_not_of(" \t\r\n");
-  s.erase(0, inicio == std::string::npos ? s.size() : inicio);
-  return s;
-}
-
 std::string DescreveErro(const xmlError* e) {
   if (e == nullptr || e->message == nullptr) return "erro desconhecido";
-  return "linha " + std::to_string(e->line) + ": " + Aparado(e->message);
+  return "linha " + std::to_string(e->line) + ": " + std::string(plataforma::Aparado(e->message));
 }
 
-// Parses without network, entities or DTD. `erro` receives the parser's
-// message; `dtd` tells that a DOCTYPE stopped the parse.
-Documento Analisa(std::string_view bytes, int opcoes, std::string& erro, bool& dtd) {
+// Parses by the platform's policy for outside XML. `erro` receives the
+// parser's message; `dtd` tells that a DOCTYPE stopped the parse.
+Documento Analisa(std::string_view bytes, bool textosGrandes, std::string& erro, bool& dtd) {
   Documento doc(nullptr, xmlFreeDoc);
   dtd = false;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -56,11 +41,10 @@ Documento Analisa(std::string_view bytes, int opcoes, std::string& erro, bool& d
   std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> contexto(xmlNewParserCtxt(),
                                                                         xmlFreeParserCtxt);
   if (!contexto) throw std::bad_alloc();
-  contexto->sax->internalSubset = RecusaDtd;
-  tDtdVista = false;
+  plataforma::RecusaDoctype(contexto.get());
   doc.reset(xmlCtxtReadMemory(contexto.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                              opcoes | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  dtd = tDtdVista;
+                              plataforma::OpcoesXmlSeguras(textosGrandes)));
+  dtd = plataforma::DoctypeRecusado(contexto.get());
   if (dtd) {
     doc.reset();
   } else if (!doc || !contexto->wellFormed) {
@@ -139,7 +123,7 @@ ChamadaSoap LeRequisicao(std::string_view corpo) {
   std::string erro;
   bool dtd = false;
   // The archive travels as one text node far beyond the parser's default limits.
-  const Documento doc = Analisa(corpo, XML_PARSE_HUGE, erro, dtd);
+  const Documento doc = Analisa(corpo, true, erro, dtd);
   if (dtd)
     throw FalhaSoap("Client",
                     "Requisição inválida: uma mensagem SOAP não pode conter DTD (DOCTYPE); "
@@ -230,7 +214,7 @@ Schema::~Schema() {
 Mensagem LeMensagem(std::string_view xml, const Schema* schema) {
   std::string erro;
   bool dtd = false;
-  const Documento doc = Analisa(xml, 0, erro, dtd);
+  const Documento doc = Analisa(xml, false, erro, dtd);
   if (dtd) throw MensagemInvalida("o arquivo envio.xml contém uma DTD (DOCTYPE), que não é aceita");
   if (!doc) throw MensagemInvalida("o arquivo envio.xml não é um XML bem formado (" + erro + ")");
   const xmlNode* raiz = xmlDocGetRootElement(doc.get());
@@ -244,12 +228,12 @@ Mensagem LeMensagem(std::string_view xml, const Schema* schema) {
         (raiz ? NomeCompleto(raiz) : std::string("nenhum")));
   }
   if (const xmlNode* c = Filho(raiz, "cabecalho", kNamespaceSngpc)) {
-    m.cnpjEmissor = Aparado(Conteudo(Filho(c, "cnpjEmissor", kNamespaceSngpc)));
+    m.cnpjEmissor = plataforma::Aparado(Conteudo(Filho(c, "cnpjEmissor", kNamespaceSngpc)));
     if (m.inventario) {
-      m.dataInicio = m.dataFim = Aparado(Conteudo(Filho(c, "data", kNamespaceSngpc)));
+      m.dataInicio = m.dataFim = plataforma::Aparado(Conteudo(Filho(c, "data", kNamespaceSngpc)));
     } else {
-      m.dataInicio = Aparado(Conteudo(Filho(c, "dataInicio", kNamespaceSngpc)));
-      m.dataFim = Aparado(Conteudo(Filho(c, "dataFim", kNamespaceSngpc)));
+      m.dataInicio = plataforma::Aparado(Conteudo(Filho(c, "dataInicio", kNamespaceSngpc)));
+      m.dataFim = plataforma::Aparado(Conteudo(Filho(c, "dataFim", kNamespaceSngpc)));
     }
   }
   if (schema) {
