@@ -1,6 +1,6 @@
 #include "translate/Insumos.h"
 
-#include "translate/Medicamentos.h"
+#include "translate/Formas.h"
 
 namespace traducao {
 namespace {

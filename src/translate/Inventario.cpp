@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "translate/Medicamentos.h"
+#include "translate/Formas.h"
 
 namespace traducao {
 namespace {

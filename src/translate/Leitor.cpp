@@ -14,19 +14,32 @@ std::string_view CampoBruto(std::string_view linha, int posicao, int tamanho) {
 }
 
 std::string_view CampoAparado(std::string_view linha, int posicao, int tamanho) {
-  std::string_view v = CampoBruto(linha, posicao, tamanho);
-  while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32) v.remove_prefix(1);
-  while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.remove_suffix(1);
-  return v;
+  return plataforma::AparadoDeControle(CampoBruto(linha, posicao, tamanho));
+}
+
+PartesDoCampo Partes(std::string_view linha, const Campo& c) {
+  switch (c.regra) {
+    case Regra::Data:
+      return {{CampoBruto(linha, c.posicao, 4), CampoBruto(linha, c.posicao + 4, 2),
+               CampoBruto(linha, c.posicao + 6, 2)},
+              3};
+    case Regra::Bruto:
+      return {{CampoBruto(linha, c.posicao, c.tamanho)}};
+    case Regra::Aparado:
+      break;
+  }
+  return {{CampoAparado(linha, c.posicao, c.tamanho)}};
+}
+
+std::string ValorDoCampo(std::string_view linha, const Campo& c) {
+  const PartesDoCampo p = Partes(linha, c);
+  std::string valor(p.partes[0]);
+  for (int i = 1; i < p.quantidade; ++i) valor.append(1, '-').append(p.partes[i]);
+  return valor;
 }
 
 std::string CampoData(std::string_view linha, int p) {
-  std::string data;
-  data.reserve(10);
-  data.append(CampoBruto(linha, p, 4)).append(1, '-');
-  data.append(CampoBruto(linha, p + 4, 2)).append(1, '-');
-  data.append(CampoBruto(linha, p + 6, 2));
-  return data;
+  return ValorDoCampo(linha, {{}, p, 8, Regra::Data});
 }
 
 TLeitor::TLeitor(const std::string& caminho)
@@ -64,14 +77,9 @@ void TLeitor::Valida(std::string_view parte, std::string_view elemento) const {
 }
 
 std::string TLeitor::Valor(const Campo& c) const {
-  if (c.regra == Regra::Data) {
-    Valida(Bruto(c.posicao, 8), c.elemento);
-    return CampoData(linha_, c.posicao);
-  }
-  const std::string_view v =
-      c.regra == Regra::Bruto ? Bruto(c.posicao, c.tamanho) : Aparado(c.posicao, c.tamanho);
-  Valida(v, c.elemento);
-  return std::string(v);
+  const PartesDoCampo p = Partes(c);
+  for (int i = 0; i < p.quantidade; ++i) Valida(p.partes[i], c.elemento);
+  return ValorDoCampo(linha_, c);
 }
 
 }  // namespace traducao

@@ -32,6 +32,16 @@ std::string_view CampoBruto(std::string_view linha, int posicao, int tamanho);
 std::string_view CampoAparado(std::string_view linha, int posicao, int tamanho);
 std::string CampoData(std::string_view linha, int posicao);
 
+// The field's value by its rule, as pieces of the line: the one piece, or for
+// a date the year, month and day, which the value joins with "-".
+struct PartesDoCampo {
+  std::string_view partes[3];
+  int quantidade = 1;
+};
+PartesDoCampo Partes(std::string_view linha, const Campo& campo);
+// The pieces joined: the value the message carries.
+std::string ValorDoCampo(std::string_view linha, const Campo& campo);
+
 class TLeitor {
  public:
   explicit TLeitor(const std::string& caminho);
@@ -47,6 +57,7 @@ class TLeitor {
 
   std::string_view Bruto(int posicao, int tamanho) const { return CampoBruto(linha_, posicao, tamanho); }
   std::string_view Aparado(int posicao, int tamanho) const { return CampoAparado(linha_, posicao, tamanho); }
+  PartesDoCampo Partes(const Campo& campo) const { return traducao::Partes(linha_, campo); }
   // The field's value as the message will carry it, checked for characters XML
   // cannot hold.
   std::string Valor(const Campo& campo) const;

@@ -1,6 +1,6 @@
 #include "translate/Manipulados.h"
 
-#include "translate/Medicamentos.h"
+#include "translate/Formas.h"
 
 namespace traducao {
 namespace {

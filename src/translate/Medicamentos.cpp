@@ -1,53 +1,12 @@
 #include "translate/Medicamentos.h"
 
-#include <string>
+#include "translate/Formas.h"
 
 namespace traducao {
 namespace {
 
 // Layouts are kept one row per field, like the record layouts they follow.
 // clang-format off
-
-// The invoice line of every invoice group: 02, 06, 09, 13 and 19.
-constexpr Campo kNotaFiscal[] = {
-    {"numeroNotaFiscal", 3, 9},
-    {"tipoOperacaoNotaFiscal", 12, 1},
-    {"dataNotaFiscal", 13, 8, Regra::Data},
-    {"cnpjOrigem", 21, 14},
-    {"cnpjDestino", 35, 14},
-};
-
-// The parts of the sale header at the same places in records 04, 11 and 17.
-constexpr Campo kPrescritor[] = {
-    {"nomePrescritor", 31, 100},
-    {"numeroRegistroProfissional", 131, 30},
-};
-constexpr Campo kConselho = {"conselhoProfissional", 161, 4};
-// Read only when the field at 161 is blank.
-constexpr Campo kConselhoAlternativo = {"conselhoProfissional", 434, 10};
-
-constexpr Campo kNomeComprador = {"nomeComprador", 167, 100};
-constexpr Campo kComprador[] = {
-    kNomeComprador,
-    {"tipoDocumento", 267, 2},
-    {"numeroDocumento", 269, 30},
-    {"orgaoExpedidor", 299, 7},
-    {"UFEmissaoDocumento", 306, 2},
-};
-
-constexpr Campo kNomePaciente = {"nome", 308, 100};
-constexpr Campo kPaciente[] = {
-    kNomePaciente,
-    {"idade", 408, 4},
-    {"unidadeIdade", 412, 1},
-    {"sexo", 413, 1},
-    {"cid", 414, 20},
-};
-
-// Loss records 08 and 21: reason and date before the medicine on the line,
-// the date written last.
-constexpr Campo kMotivoPerda = {"motivoPerdaMedicamento", 3, 2};
-constexpr Campo kDataPerda = {"dataPerdaMedicamento", 5, 8, Regra::Data};
 
 // --- Records 02 and 03: entry ---
 
@@ -132,56 +91,6 @@ constexpr Campo kMedicamento08[] = {
 // clang-format on
 
 }  // namespace
-
-void EscreveElemento(TSaidaXml& s, std::string_view elemento, std::span<const Campo> campos) {
-  s.Abre(elemento);
-  s.Escreve(campos);
-  s.Fecha(elemento);
-}
-
-void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& s, const GrupoNotaFiscal& g) {
-  s.Abre(g.grupo);
-  EscreveElemento(s, g.notaFiscal, kNotaFiscal);
-  const std::string data = leitor.Valor(g.data);
-  const long linhaData = leitor.NumeroLinha();
-  LeItens(leitor, g.tipoItem, [&] { EscreveElemento(s, g.item, g.campos); });
-  s.Texto(g.data, linhaData, data);
-  s.Fecha(g.grupo);
-}
-
-void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& s, const GrupoVenda& g) {
-  s.Abre(g.grupo);
-  s.Escreve(g.tipoReceituario);
-  s.Escreve(g.numeroNotificacao);
-  s.Escreve(g.dataPrescricao);
-
-  s.Abre(g.prescritor);
-  s.Escreve(kPrescritor);
-  s.Escreve(leitor.Aparado(kConselho.posicao, kConselho.tamanho).empty() ? kConselhoAlternativo : kConselho);
-  s.Escreve(g.ufConselho);
-  s.Fecha(g.prescritor);
-
-  s.Escreve(g.uso);
-  // Buyer and patient are left out when their names are blank, each on its own.
-  if (!leitor.Aparado(kNomeComprador.posicao, kNomeComprador.tamanho).empty())
-    EscreveElemento(s, g.comprador, kComprador);
-  if (!leitor.Aparado(kNomePaciente.posicao, kNomePaciente.tamanho).empty())
-    EscreveElemento(s, g.paciente, kPaciente);
-
-  const std::string data = leitor.Valor(g.data);
-  const long linhaData = leitor.NumeroLinha();
-  LeItens(leitor, g.tipoItem, [&] { g.item(s); });
-  s.Texto(g.data, linhaData, data);
-  s.Fecha(g.grupo);
-}
-
-void TraduzPerdaMedicamento(TSaidaXml& s, std::string_view elemento, std::span<const Campo> medicamento) {
-  s.Abre(elemento);
-  s.Escreve(kMotivoPerda);
-  EscreveElemento(s, "medicamentoPerda", medicamento);
-  s.Escreve(kDataPerda);
-  s.Fecha(elemento);
-}
 
 void EntradaMedicamentos(TContexto& c) {
   TraduzGrupoNotaFiscal(c.leitor, c.mensagem.Medicamentos(), kEntrada02);

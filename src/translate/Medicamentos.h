@@ -1,9 +1,5 @@
-// Medicine movements (records 02 to 08), and the shapes of record that the
-// ingredient and compounded-medicine families share with them.
+// Medicine movements (records 02 to 08), appended under `medicamentos`.
 #pragma once
-
-#include <span>
-#include <string_view>
 
 #include "translate/Registros.h"
 
@@ -14,45 +10,5 @@ void EntradaMedicamentos(TContexto& c);                // 02 with 03 lines
 void SaidaMedicamentoVendaAoConsumidor(TContexto& c);  // 04 with 05 lines
 void SaidaMedicamentoTransferencia(TContexto& c);      // 06 with 07 lines
 void SaidaMedicamentoPerda(TContexto& c);              // 08
-
-// One element holding one element per field, in the order given.
-void EscreveElemento(TSaidaXml& saida, std::string_view elemento, std::span<const Campo> campos);
-
-// A group opened by an invoice line (02, 06, 09, 13, 19): the invoice has the
-// same layout in all of them, and each item line fills one flat element.
-struct GrupoNotaFiscal {
-  std::string_view grupo;
-  std::string_view notaFiscal;
-  Campo data;  // on the invoice line, written after the items
-  std::string_view tipoItem;
-  std::string_view item;
-  std::span<const Campo> campos;  // the item's children in the order written
-};
-
-void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& saida, const GrupoNotaFiscal& g);
-
-// A sale on prescription (04, 11, 17). The header lines share every position and
-// the prescriber, buyer and patient sub-trees; the families differ in the names
-// of the sale's own elements and in which of them are trimmed.
-struct GrupoVenda {
-  std::string_view grupo;
-  Campo tipoReceituario;
-  Campo numeroNotificacao;
-  Campo dataPrescricao;
-  std::string_view prescritor;
-  Campo ufConselho;
-  Campo uso;
-  std::string_view comprador;
-  std::string_view paciente;
-  Campo data;  // on the header line, written after the items
-  std::string_view tipoItem;
-  void (*item)(TSaidaXml& saida);
-};
-
-void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& saida, const GrupoVenda& g);
-
-// A loss of one medicine (08, 21): reason and date stand at the same places,
-// the medicine's fields differ.
-void TraduzPerdaMedicamento(TSaidaXml& saida, std::string_view elemento, std::span<const Campo> medicamento);
 
 }  // namespace traducao

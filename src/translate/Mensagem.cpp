@@ -25,13 +25,7 @@ constexpr std::array<bool, 256> kEspeciais = [] {
 void Observa(TObservador& o, Parte parte, const TLeitor& leitor, const Campo& c) {
   const long linha = leitor.NumeroLinha();
   o.ElementoDeCampo(linha, c);
-  if (c.regra == Regra::Data) {
-    o.Elemento(parte, linha, c.elemento, &c, CampoData(leitor.Linha(), c.posicao));
-  } else {
-    o.Elemento(
-        parte, linha, c.elemento, &c,
-        c.regra == Regra::Bruto ? leitor.Bruto(c.posicao, c.tamanho) : leitor.Aparado(c.posicao, c.tamanho));
-  }
+  o.Elemento(parte, linha, c.elemento, &c, ValorDoCampo(leitor.Linha(), c));
 }
 
 class DestinoArquivo final : public TDestinoMensagem {
@@ -109,19 +103,11 @@ void TSaidaXml::Escapa(std::string_view t, std::string_view elemento) {
 void TSaidaXml::Escreve(const Campo& c) {
   if (observador_) Observa(*observador_, parte_, leitor_, c);
   Marca(c.elemento);
-  if (c.regra == Regra::Data) {
-    const std::string_view ano = leitor_.Bruto(c.posicao, 4);
-    const std::string_view mes = leitor_.Bruto(c.posicao + 4, 2);
-    const std::string_view dia = leitor_.Bruto(c.posicao + 6, 2);
-    Escapa(ano, c.elemento);
-    buffer_.append(1, '-');
-    Escapa(mes, c.elemento);
-    buffer_.append(1, '-');
-    Escapa(dia, c.elemento);
-  } else {
-    const std::string_view v =
-        c.regra == Regra::Bruto ? leitor_.Bruto(c.posicao, c.tamanho) : leitor_.Aparado(c.posicao, c.tamanho);
-    Escapa(v, c.elemento);
+  // Escaped piece by piece, so that a control character is placed on the line.
+  const PartesDoCampo p = leitor_.Partes(c);
+  for (int i = 0; i < p.quantidade; ++i) {
+    if (i > 0) buffer_.append(1, '-');
+    Escapa(p.partes[i], c.elemento);
   }
   Fecha(c.elemento);
 }
@@ -155,78 +141,6 @@ TMensagem::~TMensagem() {
   if (!salva_) Descarta();
 }
 
-void TMensagem::AssociaLeitor(const TLeitor& leitor, TObservador* observador) {
-  leitor_ = &leitor;
-  observador_ = observador;
-  principal_ = std::make_unique<TSaidaXml>(leitor, *destino_, observador);
-}
-
-void TMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho) {
-  if (TemRaiz())
-    throw std::runtime_error(
-        "Registro \"" + std::string(leitor_->Tipo()) + "\" na linha " +
-        std::to_string(leitor_->NumeroLinha()) +
-        ": o arquivo já tem um registro de cabeçalho e a mensagem admite um só (elemento " + raiz_ + ").");
-  raiz_ = raiz;
-  linhaRaiz_ = leitor_->NumeroLinha();
-  principal_->Anuncia(raiz, linhaRaiz_);
-  principal_->Marcacao("<");
-  principal_->Marcacao(raiz);
-  principal_->Marcacao(" xmlns=\"");
-  principal_->Marcacao(kNamespace);
-  principal_->Marcacao("\">");
-  principal_->Abre("cabecalho");
-  principal_->Escreve(cabecalho);
-  principal_->Fecha("cabecalho");
-  principal_->Anuncia("corpo", linhaRaiz_);
-  principal_->Anuncia("medicamentos", linhaRaiz_);
-  principal_->Marcacao("<corpo><medicamentos>");
-}
-
-void TMensagem::ExigeRaiz() const {
-  if (!TemRaiz())
-    throw std::runtime_error(
-        "Registro \"" + std::string(leitor_->Tipo()) + "\" na linha " +
-        std::to_string(leitor_->NumeroLinha()) +
-        " antes do registro de cabeçalho (01 ou 31): o movimento não tem onde ser incluído.");
-}
-
-TSaidaXml& TMensagem::Medicamentos() {
-  ExigeRaiz();
-  return *principal_;
-}
-
-TSaidaXml& TMensagem::Insumos() {
-  ExigeRaiz();
-  if (!insumos_) {
-    arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
-    destinoInsumos_ = std::make_unique<DestinoArquivo>(*arquivoInsumos_);
-    insumos_ = std::make_unique<TSaidaXml>(*leitor_, *destinoInsumos_, observador_, Parte::Insumos);
-  }
-  return *insumos_;
-}
-
-void TMensagem::Conclui() {
-  if (principal_ && TemRaiz()) {
-    principal_->Anuncia("insumos", linhaRaiz_);
-    principal_->Marcacao("</medicamentos><insumos>");
-    principal_->Descarrega();
-    if (insumos_) {
-      insumos_->Descarrega();
-      arquivoInsumos_->Rele([this](std::string_view bloco) { destino_->Escreve(bloco); });
-      insumos_.reset();
-      destinoInsumos_.reset();
-      arquivoInsumos_.reset();
-    }
-    principal_->Marcacao("</insumos></corpo></");
-    principal_->Marcacao(raiz_);
-    principal_->Marcacao(">");
-  }
-  if (principal_) principal_->Descarrega();
-  if (arquivo_) arquivo_->Fecha();
-  concluida_ = true;
-}
-
 void TMensagem::Salva(const std::string& caminho) {
   if (!concluida_ || !arquivo_) throw std::logic_error("documento não concluído ou sem arquivo próprio");
   plataforma::SubstituiArquivo(caminhoTemporario_, caminho);
@@ -234,14 +148,83 @@ void TMensagem::Salva(const std::string& caminho) {
 }
 
 void TMensagem::Descarta() {
-  insumos_.reset();
-  principal_.reset();
-  destinoInsumos_.reset();
-  arquivoInsumos_.reset();
   destinoArquivo_.reset();
   arquivo_.reset();
   if (!caminhoTemporario_.empty()) plataforma::ApagaArquivo(caminhoTemporario_);
   concluida_ = true;
+}
+
+MontagemMensagem::MontagemMensagem(TMensagem& mensagem, const TLeitor& leitor, TObservador* observador)
+    : mensagem_(mensagem),
+      leitor_(leitor),
+      observador_(observador),
+      principal_(leitor, *mensagem.destino_, observador) {}
+
+MontagemMensagem::~MontagemMensagem() = default;
+
+void MontagemMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho) {
+  if (TemRaiz())
+    throw std::runtime_error(
+        "Registro \"" + std::string(leitor_.Tipo()) + "\" na linha " + std::to_string(leitor_.NumeroLinha()) +
+        ": o arquivo já tem um registro de cabeçalho e a mensagem admite um só (elemento " + mensagem_.raiz_ +
+        ").");
+  mensagem_.raiz_ = raiz;
+  linhaRaiz_ = leitor_.NumeroLinha();
+  principal_.Anuncia(raiz, linhaRaiz_);
+  principal_.Marcacao("<");
+  principal_.Marcacao(raiz);
+  principal_.Marcacao(" xmlns=\"");
+  principal_.Marcacao(kNamespace);
+  principal_.Marcacao("\">");
+  principal_.Abre("cabecalho");
+  principal_.Escreve(cabecalho);
+  principal_.Fecha("cabecalho");
+  principal_.Anuncia("corpo", linhaRaiz_);
+  principal_.Anuncia("medicamentos", linhaRaiz_);
+  principal_.Marcacao("<corpo><medicamentos>");
+}
+
+void MontagemMensagem::ExigeRaiz() const {
+  if (!TemRaiz())
+    throw std::runtime_error(
+        "Registro \"" + std::string(leitor_.Tipo()) + "\" na linha " + std::to_string(leitor_.NumeroLinha()) +
+        " antes do registro de cabeçalho (01 ou 31): o movimento não tem onde ser incluído.");
+}
+
+TSaidaXml& MontagemMensagem::Medicamentos() {
+  ExigeRaiz();
+  return principal_;
+}
+
+TSaidaXml& MontagemMensagem::Insumos() {
+  ExigeRaiz();
+  if (!insumos_) {
+    arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
+    destinoInsumos_ = std::make_unique<DestinoArquivo>(*arquivoInsumos_);
+    insumos_ = std::make_unique<TSaidaXml>(leitor_, *destinoInsumos_, observador_, Parte::Insumos);
+  }
+  return *insumos_;
+}
+
+void MontagemMensagem::Conclui() {
+  if (TemRaiz()) {
+    principal_.Anuncia("insumos", linhaRaiz_);
+    principal_.Marcacao("</medicamentos><insumos>");
+    principal_.Descarrega();
+    if (insumos_) {
+      insumos_->Descarrega();
+      arquivoInsumos_->Rele([this](std::string_view bloco) { mensagem_.destino_->Escreve(bloco); });
+      insumos_.reset();
+      destinoInsumos_.reset();
+      arquivoInsumos_.reset();
+    }
+    principal_.Marcacao("</insumos></corpo></");
+    principal_.Marcacao(mensagem_.raiz_);
+    principal_.Marcacao(">");
+  }
+  principal_.Descarrega();
+  if (mensagem_.arquivo_) mensagem_.arquivo_->Fecha();
+  mensagem_.concluida_ = true;
 }
 
 }  // namespace traducao

@@ -59,6 +59,7 @@ class TSaidaXml {
   std::string buffer_;
 };
 
+// The document and where its bytes go. It is filled by a MontagemMensagem.
 class TMensagem {
  public:
   // Writes to a file of the given name, which Salva later moves into place.
@@ -70,14 +71,38 @@ class TMensagem {
   TMensagem& operator=(const TMensagem&) = delete;
   ~TMensagem();
 
-  // The translation reads through this reader from now on; the observer, if
-  // any, hears where each element's value came from.
-  void AssociaLeitor(const TLeitor& leitor, TObservador* observador = nullptr);
+  bool TemRaiz() const { return !raiz_.empty(); }
+
+  // Moves the finished document to its name, replacing any file there.
+  void Salva(const std::string& caminho);
+  // Drops a document that was not saved, leaving earlier files untouched.
+  void Descarta();
+
+ private:
+  friend class MontagemMensagem;
+
+  std::string caminhoTemporario_;  // empty when writing to a destination of the caller's
+  std::optional<plataforma::ArquivoSaida> arquivo_;
+  std::unique_ptr<TDestinoMensagem> destinoArquivo_;
+  TDestinoMensagem* destino_ = nullptr;
+  std::string raiz_;
+  bool concluida_ = false;
+  bool salva_ = false;
+};
+
+// Builds the document from the lines of one reader; the observer, if any,
+// hears where each element's value came from. Lives for one translation.
+class MontagemMensagem {
+ public:
+  MontagemMensagem(TMensagem& mensagem, const TLeitor& leitor, TObservador* observador = nullptr);
+  MontagemMensagem(const MontagemMensagem&) = delete;
+  MontagemMensagem& operator=(const MontagemMensagem&) = delete;
+  ~MontagemMensagem();
 
   // Appends the root with `cabecalho` filled from the header line, then
   // `corpo` with its two containers. A document holds a single root.
   void CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho);
-  bool TemRaiz() const { return !raiz_.empty(); }
+  bool TemRaiz() const { return mensagem_.TemRaiz(); }
 
   // The containers; a movement before the header has nowhere to go and fails.
   TSaidaXml& Medicamentos();
@@ -85,28 +110,18 @@ class TMensagem {
 
   // Closes the document; then it can be saved.
   void Conclui();
-  // Moves the finished document to its name, replacing any file there.
-  void Salva(const std::string& caminho);
-  // Drops a document that was not saved, leaving earlier files untouched.
-  void Descarta();
 
  private:
   void ExigeRaiz() const;
 
-  std::string caminhoTemporario_;  // empty when writing to a destination of the caller's
-  std::optional<plataforma::ArquivoSaida> arquivo_;
-  std::unique_ptr<TDestinoMensagem> destinoArquivo_;
-  TDestinoMensagem* destino_ = nullptr;
+  TMensagem& mensagem_;
+  const TLeitor& leitor_;
+  TObservador* observador_;
+  TSaidaXml principal_;
   std::optional<plataforma::ArquivoSaida> arquivoInsumos_;
   std::unique_ptr<TDestinoMensagem> destinoInsumos_;
-  std::unique_ptr<TSaidaXml> principal_;
   std::unique_ptr<TSaidaXml> insumos_;
-  const TLeitor* leitor_ = nullptr;
-  TObservador* observador_ = nullptr;
-  std::string raiz_;
   long linhaRaiz_ = 0;
-  bool concluida_ = false;
-  bool salva_ = false;
 };
 
 }  // namespace traducao

@@ -29,12 +29,8 @@ constexpr CampoDeAcesso kAcessoConsulta[] = {
 };
 
 void GuardaAcesso(TContexto& c, std::span<const CampoDeAcesso> campos) {
-  for (const CampoDeAcesso& a : campos) {
-    const Campo& f = a.campo;
-    const std::string_view v = f.regra == Regra::Bruto ? c.leitor.Bruto(f.posicao, f.tamanho)
-                                                       : c.leitor.Aparado(f.posicao, f.tamanho);
-    c.dados.*a.destino = plataforma::Cp1252ParaUtf8(v);
-  }
+  for (const CampoDeAcesso& a : campos)
+    c.dados.*a.destino = plataforma::Cp1252ParaUtf8(ValorDoCampo(c.leitor.Linha(), a.campo));
 }
 
 constexpr Campo kCabecalhoMovimento[] = {
@@ -105,8 +101,8 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
             TObservador* observador) {
   dados = DadosTransmissao{};
   TLeitor leitor(arquivoEntrada);
-  mensagem.AssociaLeitor(leitor, observador);
-  TContexto contexto{leitor, mensagem, dados};
+  MontagemMensagem montagem(mensagem, leitor, observador);
+  TContexto contexto{leitor, montagem, dados};
   leitor.Avanca();
   while (leitor.Tipo() != "99") {
     const Despacho* regra = nullptr;
@@ -131,7 +127,7 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
         std::to_string(leitor.NumeroLinha()) +
         "): não há credenciais nem mensagem para enviar. Verifique se o arquivo foi "
         "gravado em Windows-1252 e se o cabeçalho começa na primeira coluna.");
-  mensagem.Conclui();
+  montagem.Conclui();
 }
 
 }  // namespace traducao

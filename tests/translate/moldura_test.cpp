@@ -175,16 +175,18 @@ TEST_F(Moldura, ContainersIntercalados) {
   apoio::GravaArquivo("entrada.txt", apoio::Arquivo({Cabecalho("01"), "99"}));
   traducao::TLeitor leitor("entrada.txt");
   traducao::TMensagem mensagem("m.tmp");
-  mensagem.AssociaLeitor(leitor);
-  leitor.Avanca();
-  EXPECT_THROW(mensagem.Medicamentos(), std::runtime_error);
-  EXPECT_THROW(mensagem.Insumos(), std::runtime_error);
-  mensagem.CriaRaiz("mensagemSNGPC", {});
-  for (int i = 0; i < 3; ++i) {
-    mensagem.Medicamentos().Texto({"m", 1, 1}, 1, std::to_string(i));
-    mensagem.Insumos().Texto({"i", 1, 1}, 1, std::to_string(i));
+  {
+    traducao::MontagemMensagem montagem(mensagem, leitor);
+    leitor.Avanca();
+    EXPECT_THROW(montagem.Medicamentos(), std::runtime_error);
+    EXPECT_THROW(montagem.Insumos(), std::runtime_error);
+    montagem.CriaRaiz("mensagemSNGPC", {});
+    for (int i = 0; i < 3; ++i) {
+      montagem.Medicamentos().Texto({"m", 1, 1}, 1, std::to_string(i));
+      montagem.Insumos().Texto({"i", 1, 1}, 1, std::to_string(i));
+    }
+    montagem.Conclui();
   }
-  mensagem.Conclui();
   mensagem.Salva("m.xml");
   EXPECT_EQ(apoio::SemDeclaracao(apoio::LeArquivo("m.xml")),
             "<mensagemSNGPC xmlns=\"urn:sngpc-schema\"><cabecalho></cabecalho><corpo><medicamentos>"
@@ -196,11 +198,11 @@ TEST_F(Moldura, MovimentoAntesDoCabecalhoDizLinhaETipo) {
   apoio::GravaArquivo("entrada.txt", apoio::Arquivo({"XX", "08", "99"}));
   traducao::TLeitor leitor("entrada.txt");
   traducao::TMensagem mensagem("m.tmp");
-  mensagem.AssociaLeitor(leitor);
+  traducao::MontagemMensagem montagem(mensagem, leitor);
   leitor.Avanca();
   leitor.Avanca();
   try {
-    mensagem.Medicamentos();
+    montagem.Medicamentos();
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(),
