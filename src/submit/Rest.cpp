@@ -169,9 +169,33 @@ std::string LeRespostaRest(const plataforma::RespostaHttp& r, const std::string&
 
 TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::ClienteHttp> transporte,
                            TRelatoChamada* relato)
-    : base_(std::move(base)), transporte_(std::move(transporte)), relato_(relato) {
+    : base_(std::move(base)),
+      transporte_(std::move(transporte)),
+      inicio_(std::chrono::steady_clock::now()),
+      relato_(relato) {
   while (base_.ends_with('/')) base_.pop_back();
-  if (!transporte_) transporte_ = std::make_shared<plataforma::ClienteHttp>(OpcoesTransporte());
+  if (!transporte_) {
+    transporte_ = std::make_shared<plataforma::ClienteHttp>(OpcoesTransporte());
+    proprio_ = true;
+  }
+  prazoTotal_ = transporte_->Opcoes().segundosPrazoTotal;
+}
+
+// The overall deadline is the run's, however many calls the token takes.
+void TClienteRest::LimitaAoPrazo(const std::string& url) {
+  if (!proprio_ || prazoTotal_ <= 0) return;
+  const auto passados =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio_);
+  const long resta = prazoTotal_ - static_cast<long>(passados.count());
+  if (resta <= 0) {
+    if (relato_) relato_->etapa = "conexao";
+    throw std::runtime_error("O prazo total de " + std::to_string(prazoTotal_) +
+                             " segundos para a chamada ao serviço se esgotou - URL:" + url);
+  }
+  if (resta >= transporte_->Opcoes().segundosPrazoTotal) return;
+  plataforma::OpcoesHttp opcoes = transporte_->Opcoes();
+  opcoes.segundosPrazoTotal = resta;
+  transporte_ = std::make_shared<plataforma::ClienteHttp>(std::move(opcoes));
 }
 
 template <class Pedido>
@@ -182,6 +206,7 @@ plataforma::RespostaHttp TClienteRest::Chama(const std::string& operacao, const 
   relato.endereco = url;
   relato.etapa = "envio";
   if (relato_) *relato_ = relato;
+  LimitaAoPrazo(url);
   plataforma::RespostaHttp resposta;
   try {
     resposta = pedido();
@@ -196,7 +221,7 @@ plataforma::RespostaHttp TClienteRest::Chama(const std::string& operacao, const 
       causa = "A resposta do servidor excede o limite de " +
               std::to_string(transporte_->Opcoes().limiteResposta >> 20) + " MiB.";
     if (e.PrazoEsgotado())
-      causa = "O prazo total de " + std::to_string(transporte_->Opcoes().segundosPrazoTotal) +
+      causa = "O prazo total de " + std::to_string(prazoTotal_) +
               " segundos para a chamada ao serviço se esgotou (" + causa + ")";
     throw std::runtime_error(causa + " - URL:" + url);
   }

@@ -3,6 +3,7 @@
 // the message or the query about an earlier file.
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -67,8 +68,14 @@ class TClienteRest {
                             const std::string& url, Pedido pedido);
   std::string ObtemToken(const std::string& Email, const std::string& Senha);
 
+  // A transport of its own has its deadline shortened to what the run has left.
+  void LimitaAoPrazo(const std::string& url);
+
   std::string base_;
   std::shared_ptr<plataforma::ClienteHttp> transporte_;
+  bool proprio_ = false;  // the transport is the client's own
+  long prazoTotal_ = 0;   // seconds for all the calls together; 0: none
+  std::chrono::steady_clock::time_point inicio_;
   TRelatoChamada* relato_;
 };
 

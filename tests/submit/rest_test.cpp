@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -465,6 +466,29 @@ TEST_F(ClienteRest, SemConexaoFalhaComOEndereco) {
   }
   EXPECT_EQ(relato.etapa, "conexao");
   EXPECT_FALSE(relato.pedidoCompleto);
+}
+
+// The deadline covers every call of the run: the token's time counts against the upload's.
+TEST_F(ClienteRest, OPrazoTotalValeParaAExecucaoToda) {
+  const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
+  apoio::GravaArquivo("envio.xml", "<x/>");
+  ApiLocal api([](const Pedido& p, int) {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(p.caminho == "/v1/Authentication/GetToken" ? 1500 : 2500));
+    return TokenOuRecibo(p);
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, FormaCorpoRest::Xml);
+    FAIL() << "no failure";
+  } catch (const std::runtime_error& e) {
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind("O prazo total de 2 segundos para a chamada ao serviço se esgotou (", 0), 0u) << m;
+    EXPECT_TRUE(m.ends_with(" - URL:" + api.Base() + "/v1/FileXml/EnviarArquivoXmlSNGPC")) << m;
+  }
+  // Two seconds for the upload alone would end past 3.5 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(3200));
+  EXPECT_EQ(relato.etapa, "resposta");
 }
 
 TEST(RestConfiguracao, ServicoEFormaDoCorpo) {
