@@ -255,7 +255,8 @@ const Conta* ServicoRest::Portador(const std::string& autorizacao, RespostaRest&
     recusa.desafio = true;
     return nullptr;
   }
-  const std::string token = autorizacao.substr(autorizacao.find_first_not_of(' ', espaco));
+  const auto inicio = autorizacao.find_first_not_of(' ', espaco);
+  const std::string token = inicio == std::string::npos ? std::string() : autorizacao.substr(inicio);
   std::lock_guard trava(trava_);
   const auto t = tokens_.find(token);
   if (t == tokens_.end()) {

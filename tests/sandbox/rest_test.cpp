@@ -103,7 +103,7 @@ TEST(SandboxRest, CallsWithoutAValidTokenGet401) {
   const Corpo corpo = Monta(Forma::JsonXml, xml);
   {
     Sandbox s;
-    for (const std::string& token : {std::string(), std::string("bogus")}) {
+    for (const std::string& token : {std::string(), std::string("bogus"), std::string(" ")}) {
       for (const auto& r : {Pede(s, "POST", kEnvio, corpo.tipo, corpo.corpo, token),
                             Pede(s, "GET", Consulta("0123456789ABCDEF0123456789ABCDEF"), "", "", token)}) {
         EXPECT_EQ(r.status, 401) << token;
