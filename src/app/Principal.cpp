@@ -36,7 +36,8 @@ constexpr const char* kAjuda =
     "O status de saída é 0 sempre que o arquivo de retorno foi gravado: leia-o.\n"
     "\n"
     "Variáveis de ambiente: TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO,\n"
-    "TRAMALDO_TIMEOUT_CONEXAO, TRAMALDO_TIMEOUT_INATIVIDADE.\n"
+    "TRAMALDO_TIMEOUT_CONEXAO, TRAMALDO_TIMEOUT_INATIVIDADE; TRAMALDO_SERVICO=rest\n"
+    "envia pela API REST (TRAMALDO_URL_REST, TRAMALDO_REST_CORPO).\n"
     "Manual: man tramaldo\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";

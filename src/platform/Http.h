@@ -93,7 +93,8 @@ class ClienteHttp {
   RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                      std::string_view corpo);
   RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, CorpoPedido& corpo);
-  RespostaHttp Obtem(const std::string& url);
+  // GET; `cabecalhos` as for Posta.
+  RespostaHttp Obtem(const std::string& url, const std::vector<std::string>& cabecalhos = {});
 
  private:
   struct Estado;

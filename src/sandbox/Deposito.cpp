@@ -52,7 +52,8 @@ std::optional<Registro> Deposito::Guarda(const Registro& r, std::string_view arq
   std::error_code ec;
   // A rejected submission may have had no message; none of it must survive.
   std::filesystem::remove(pasta / "envio.xml", ec);
-  GravaSubstituindo(pasta / "envio.zip", arquivo);
+  std::filesystem::remove(pasta / "envio.zip", ec);
+  if (!arquivo.empty()) GravaSubstituindo(pasta / "envio.zip", arquivo);
   if (!mensagem.empty()) GravaSubstituindo(pasta / "envio.xml", mensagem);
   std::ostringstream s;
   s << "hash=" << r.hash << "\nemail=" << UmaLinha(r.email) << "\ncnpj=" << UmaLinha(r.cnpj)

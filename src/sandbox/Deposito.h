@@ -28,7 +28,8 @@ class Deposito {
   // Creates the folder when missing; throws std::filesystem::filesystem_error.
   explicit Deposito(std::filesystem::path pasta);
 
-  // Stores archive, message and record under the digest, replacing an earlier
+  // Stores archive (none when empty: the message came by itself), message and
+  // record under the digest, replacing an earlier
   // rejected submission of the same digest. An accepted one is never replaced:
   // it is returned and nothing is written.
   std::optional<Registro> Guarda(const Registro& registro, std::string_view arquivo,

@@ -39,6 +39,15 @@ ModoFalha Falha(const std::string& valor) {
   throw std::invalid_argument("--fault: modo desconhecido \"" + valor + "\" (soap, 503, html, delay, none)");
 }
 
+FormaCorpoRest Forma(const std::string& valor) {
+  if (valor == "json-base64-xml") return FormaCorpoRest::JsonBase64Xml;
+  if (valor == "json-base64-zip") return FormaCorpoRest::JsonBase64Zip;
+  if (valor == "xml") return FormaCorpoRest::Xml;
+  if (valor == "any") return FormaCorpoRest::Qualquer;
+  throw std::invalid_argument("--rest-body: forma desconhecida \"" + valor +
+                              "\" (json-base64-xml, json-base64-zip, xml, any)");
+}
+
 void LeArquivoContas(const std::string& caminho, std::vector<Conta>& contas) {
   std::ifstream f(caminho);
   if (!f) throw std::invalid_argument("--accounts: não foi possível ler \"" + caminho + "\"");
@@ -116,6 +125,12 @@ Opcoes LeOpcoes(const std::vector<std::string>& argumentos) {
       o.cada = static_cast<unsigned long>(Inteiro(nome, valor, 1, 1000000000));
     } else if (nome == "--delay") {
       o.atrasoMs = Milissegundos(nome, valor);
+    } else if (nome == "--rest-body") {
+      o.formaRest = Forma(valor);
+    } else if (nome == "--token-lifetime") {
+      o.duracaoTokenMs = Milissegundos(nome, valor);
+    } else if (nome == "--expired-tokens") {
+      o.tokensVencidos = static_cast<unsigned long>(Inteiro(nome, valor, 0, 1000000000));
     } else if (nome == "--max-body") {
       o.limiteCorpo = static_cast<std::size_t>(Inteiro(nome, valor, 1024, std::size_t{1} << 31));
     } else {
@@ -134,10 +149,18 @@ http://tempuri.org/, operações ValidarUsuario, EnviaArquivoSNGPC e
 ConsultaDadosArquivoSNGPC) nos caminhos
   /sngpc/webservice/sngpc.asmx   (homologação)
   /webservice/sngpc.asmx         (produção)
-e a descrição do serviço em <caminho>?WSDL. Ao iniciar, escreve na saída
-padrão uma linha por caminho, a primeira sendo
+e a descrição do serviço em <caminho>?WSDL; na mesma porta, a API REST
+"API SNGPC v1":
+  POST /v1/Authentication/GetToken              {"username", "password"}
+  POST /v1/FileXml/EnviarArquivoXmlSNGPC        (Authorization: Bearer)
+  GET  /v1/FileXml/ConsultaDadosArquivoXml/EMAIL/CNPJ/HASH
+com as mesmas contas, verificações e arquivos recebidos: um envio por uma
+via pode ser consultado pela outra. Um envio REST é guardado sob o MD5 dos
+bytes recebidos (o ZIP ou o XML), que a resposta informa.
+Ao iniciar, escreve na saída padrão uma linha por caminho, a primeira sendo
   tramaldo-sandbox: http://HOST:PORTA/sngpc/webservice/sngpc.asmx
-Registra uma linha por chamada na saída de erros (nunca a senha).
+e a última a base da API REST. Registra uma linha por chamada na saída de
+erros (nunca a senha nem o token).
 Termina com SIGINT ou SIGTERM (status 0).
 
 Opções:
@@ -168,13 +191,30 @@ Opções:
   --fault-every N       aplica a falha a cada N-ésima chamada (padrão 1:
                         todas)
   --delay SEGUNDOS      atraso do modo delay (padrão 30; aceita decimais)
+  --rest-body FORMA     corpo aceito pelo envio REST:
+                          json-base64-xml  string JSON com o Base64 do
+                                           envio.xml (padrão; o documento
+                                           OpenAPI da ANVISA)
+                          json-base64-zip  o mesmo do envio.zip
+                          xml              o envio.xml como application/xml
+                                           (a página da ANVISA)
+                          any              qualquer das três
+                        as outras formas são recusadas (HTTP 415 ou 400)
+  --token-lifetime SEGUNDOS
+                        validade de um token (padrão 3600; aceita decimais;
+                        0: vencido ao nascer); um token vencido recebe
+                        HTTP 401
+  --expired-tokens N    os N primeiros tokens emitidos já nascem vencidos
+                        (padrão 0), para testar a renovação do cliente
   --max-body BYTES      tamanho máximo do corpo de uma requisição e do
                         envio.xml descompactado (padrão 67108864, 64 MiB)
   -h, --help            mostra este texto
 
 Requisições fora do contrato (corpo que não é XML, DTD ou entidades, envelope
 errado, operação desconhecida, parâmetro ausente, Base64 inválido, ZIP que não
-abre, corpo grande demais) recebem um SOAP Fault (HTTP 500).
+abre, corpo grande demais) recebem um SOAP Fault (HTTP 500). Na API REST
+recebem HTTP 400, 401, 403, 413 ou 415 com um texto; os modos de --fault
+valem também para ela (soap: HTTP 500 com um texto).
 )";
 }
 

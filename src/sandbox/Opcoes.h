@@ -15,6 +15,9 @@ struct Conta {
 
 enum class ModoFalha { Nenhuma, Soap, Http503, Html, Atraso };
 
+// The body that the REST upload accepts.
+enum class FormaCorpoRest { JsonBase64Xml, JsonBase64Zip, Xml, Qualquer };
+
 struct Opcoes {
   std::string host = "127.0.0.1";
   int porta = 8080;
@@ -25,6 +28,9 @@ struct Opcoes {
   unsigned long cada = 1;
   long long atrasoMs = 30000;
   std::size_t limiteCorpo = std::size_t{64} << 20;
+  FormaCorpoRest formaRest = FormaCorpoRest::JsonBase64Xml;
+  long long duracaoTokenMs = 3600 * 1000;
+  unsigned long tokensVencidos = 0;  // the first tokens issued are born expired
   bool ajuda = false;
 };
 

@@ -113,29 +113,35 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
 
   const Conta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
+  return Recebe(*conta, *bytes, &hashInformado, false);
+}
 
+Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std::string* hashInformado,
+                         bool soMensagem) const {
   const std::string instante = plataforma::DataHoraIsoAgora();
-  const std::string hash = plataforma::Md5Hex(*bytes);
-  if (!plataforma::IgualSemCaixa(hashInformado, hash))
-    return {Recusa(instante, hashInformado,
+  const std::string hash = plataforma::Md5Hex(bytes);
+  if (hashInformado && !plataforma::IgualSemCaixa(*hashInformado, hash))
+    return {Recusa(instante, *hashInformado,
                    "o HashIdentificacao informado não confere com o MD5 do arquivo enviado (" + hash + ")"),
             "recusado: hash não confere"};
 
   std::unique_ptr<ZipMemoria> zip;
-  try {
-    zip = std::make_unique<ZipMemoria>(*bytes);
-  } catch (const ZipInvalido& e) {
-    throw FalhaSoap(
-        "Client", "O parâmetro Arq não é um arquivo ZIP que se possa abrir (" + std::string(e.what()) + ").");
+  if (!soMensagem) {
+    try {
+      zip = std::make_unique<ZipMemoria>(bytes);
+    } catch (const ZipInvalido& e) {
+      throw FalhaSoap("Client", "O parâmetro Arq não é um arquivo ZIP que se possa abrir (" +
+                                    std::string(e.what()) + ").");
+    }
   }
 
   Registro r;
   r.hash = hash;
-  r.email = conta->email;
+  r.email = conta.email;
   r.recebidoEm = instante;
   std::string xml;
   std::string motivo;
-  const auto nomes = zip->Nomes();
+  const auto nomes = zip ? zip->Nomes() : std::vector<std::string>{"envio.xml"};
   if (nomes.size() != 1 || nomes[0] != "envio.xml") {
     std::string lista;
     for (const auto& n : nomes) lista += (lista.empty() ? "" : ", ") + Eco(n);
@@ -143,7 +149,9 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
              (nomes.empty() ? std::string("nenhum") : std::to_string(nomes.size()) + ": " + lista);
   } else {
     try {
-      xml = zip->Le(0, limiteMensagem_);
+      xml = zip ? zip->Le(0, limiteMensagem_) : bytes;
+      if (xml.size() > limiteMensagem_)
+        throw MensagemInvalida("a mensagem passa do limite de " + std::to_string(limiteMensagem_) + " bytes");
       const Mensagem m = LeMensagem(xml, schema_);
       r.cnpj = m.cnpjEmissor;
       r.dataInicio = m.dataInicio;
@@ -151,9 +159,9 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
       if (!m.errosSchema.empty()) {
         motivo = ResumoSchema(m.errosSchema);
         r.mensagens = m.errosSchema;
-      } else if (!conta->cnpj.empty() && m.cnpjEmissor != conta->cnpj) {
+      } else if (!conta.cnpj.empty() && m.cnpjEmissor != conta.cnpj) {
         motivo = "o CNPJ emissor do arquivo (" + Eco(m.cnpjEmissor) +
-                 ") não é o CNPJ autorizado para o usuário (" + conta->cnpj + ")";
+                 ") não é o CNPJ autorizado para o usuário (" + conta.cnpj + ")";
       }
     } catch (const ZipInvalido& e) {
       motivo = "não foi possível descompactar envio.xml: " + std::string(e.what());
@@ -164,7 +172,8 @@ Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
   r.validado = motivo.empty();
   if (!r.validado && r.mensagens.empty()) r.mensagens.push_back(motivo);
 
-  if (const auto anterior = deposito_.Guarda(r, *bytes, xml))
+  // A message that came by itself is stored as the message only.
+  if (const auto anterior = deposito_.Guarda(r, zip ? std::string_view(bytes) : std::string_view(), xml))
     return {
         Recusa(instante, hash, "este arquivo já foi recebido em " + DataHoraLegivel(anterior->recebidoEm)),
         "recusado: já recebido " + hash};
@@ -180,13 +189,20 @@ Resposta Servico::ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const {
   const std::string hash(plataforma::Aparado(Parametro(chamada, "Hash")));
   const Conta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
-  if (!conta->cnpj.empty() && cnpj != conta->cnpj)
+  return Consulta(*conta, cnpj, hash);
+}
+
+Resposta Servico::Consulta(const Conta& conta, const std::string& cnpjInformado,
+                           const std::string& hashInformado) const {
+  const std::string cnpj = Aparado(cnpjInformado);
+  const std::string hash = Aparado(hashInformado);
+  if (!conta.cnpj.empty() && cnpj != conta.cnpj)
     return {"O usuário não está autorizado a consultar arquivos do CNPJ " + Eco(cnpj) + ".",
             "consulta recusada: CNPJ"};
   const auto r = deposito_.Busca(hash);
   // A message that could not be read has no CNPJ; its sender may still ask about it.
   const bool pertence =
-      r && (r->cnpj.empty() ? plataforma::IgualSemCaixa(r->email, conta->email) : r->cnpj == cnpj);
+      r && (r->cnpj.empty() ? plataforma::IgualSemCaixa(r->email, conta.email) : r->cnpj == cnpj);
   if (!pertence)
     return {"Nenhum arquivo foi encontrado com o Hash " + Eco(hash) + " para o CNPJ " + Eco(cnpj) + ".",
             "consulta: não encontrado"};

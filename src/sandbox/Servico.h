@@ -25,8 +25,18 @@ class Servico {
   // Throws FalhaSoap when the call lacks a parameter or carries one that cannot be read.
   Resposta Executa(const ChamadaSoap& chamada) const;
 
- private:
+  // The account of these credentials; null when none matches.
   const Conta* Autentica(const std::string& email, const std::string& senha) const;
+  // Checks and stores a submission of the account, whichever way it came: a
+  // ZIP archive holding envio.xml, or (`soMensagem`) the message itself. With
+  // `hashInformado` the MD5 of the bytes must match it; the submission is filed
+  // under that MD5.
+  Resposta Recebe(const Conta& conta, const std::string& bytes, const std::string* hashInformado,
+                  bool soMensagem) const;
+  // What the service knows of the account's file of that CNPJ and digest.
+  Resposta Consulta(const Conta& conta, const std::string& cnpj, const std::string& hash) const;
+
+ private:
   Resposta ValidarUsuario(const ChamadaSoap& chamada) const;
   Resposta EnviaArquivoSNGPC(const ChamadaSoap& chamada) const;
   Resposta ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const;

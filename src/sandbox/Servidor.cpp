@@ -12,6 +12,7 @@
 
 #include "platform/Relogio.h"
 #include "platform/Texto.h"
+#include "sandbox/Rest.h"
 #include "sandbox/Xml.h"
 
 namespace sandbox {
@@ -53,6 +54,8 @@ const char* TextoStatus(int status) {
       return "Method Not Allowed";
     case 414:
       return "URI Too Long";
+    case 413:
+      return "Payload Too Large";
     case 415:
       return "Unsupported Media Type";
     default:
@@ -72,7 +75,7 @@ std::string Padrao(std::string_view caminho) {
 }  // namespace
 
 struct Servidor::Impl {
-  Impl(const Opcoes& o, const Servico& s) : opcoes(o), servico(s) {}
+  Impl(const Opcoes& o, const Servico& s) : opcoes(o), servico(s), rest(o, s) {}
 
   void Registra(const httplib::Request& req, int status, const std::string& resumo) {
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
@@ -113,11 +116,20 @@ struct Servidor::Impl {
 
   // True when this call gets the chosen fault instead of its answer (the delay
   // mode only holds the answer back).
-  bool AplicaFalha(const httplib::Request& req, httplib::Response& res, std::string& nota) {
+  bool AplicaFalha(const httplib::Request& req, httplib::Response& res, std::string& nota, bool api = false) {
     const unsigned long n = ++chamadas;
     if (opcoes.falha == ModoFalha::Nenhuma || n % opcoes.cada != 0) return false;
     switch (opcoes.falha) {
       case ModoFalha::Soap:
+        if (api) {
+          res.status = 500;
+          res.set_content(
+              "Falha simulada pelo tramaldo-sandbox (--fault soap): o servidor não pôde processar a "
+              "requisição.",
+              "text/plain; charset=utf-8");
+          Registra(req, res.status, "falha simulada: HTTP 500");
+          return true;
+        }
         Fault(res, "Server",
               "Falha simulada pelo tramaldo-sandbox (--fault soap): o servidor não pôde processar a "
               "requisição.");
@@ -214,8 +226,71 @@ struct Servidor::Impl {
     AtendePost(req, res, corpo);
   }
 
+  void RespondeRest(const httplib::Request& req, httplib::Response& res, const RespostaRest& r,
+                    const std::string& nota) {
+    res.status = r.status;
+    if (r.desafio) res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+    res.set_content(r.corpo, r.tipo);
+    Registra(req, r.status, r.resumo + nota);
+  }
+
+  // The REST calls; `chamada` makes the answer once the fault mode has had its say.
+  template <class Chamada>
+  void AtendeRest(const httplib::Request& req, httplib::Response& res, Chamada chamada) {
+    std::string nota;
+    if (AplicaFalha(req, res, nota, true)) return;
+    try {
+      RespondeRest(req, res, chamada(), nota);
+    } catch (const std::exception& e) {
+      RespondeRest(
+          req, res,
+          {500, "text/plain; charset=utf-8", std::string("Erro interno do tramaldo-sandbox: ") + e.what(),
+           std::string("erro interno: ") + e.what()},
+          nota);
+    }
+  }
+
+  void AtendeRestPost(const httplib::Request& req, httplib::Response& res, const std::string& corpo,
+                      bool token) {
+    AtendeRest(req, res, [&] {
+      return token ? rest.Token(req.get_header_value("Content-Type"), corpo)
+                   : rest.Envia(req.get_header_value("Authorization"), req.get_header_value("Content-Type"),
+                                corpo);
+    });
+  }
+
+  void AtendeRestLendo(const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& leitor, bool token) {
+    std::string corpo;
+    bool excedeu = false;
+    std::size_t descartados = 0;
+    const bool lido = leitor([&](const char* dados, std::size_t n) {
+      if (excedeu || corpo.size() + n > opcoes.limiteCorpo) {
+        excedeu = true;
+        descartados += n;
+        return descartados <= kDescarteMaximo;
+      }
+      corpo.append(dados, n);
+      return true;
+    });
+    if (excedeu || res.status == 413 || !lido) {
+      res.set_header("Connection", "close");
+      RespondeRest(req, res,
+                   lido ? RespostaRest{413, "text/plain; charset=utf-8",
+                                       "Requisição grande demais: o corpo passa do limite de " +
+                                           std::to_string(opcoes.limiteCorpo) + " bytes.",
+                                       "corpo grande demais"}
+                        : RespostaRest{400, "text/plain; charset=utf-8",
+                                       "Requisição inválida: o corpo não pôde ser lido.", "corpo ilegível"},
+                   "");
+      return;
+    }
+    AtendeRestPost(req, res, corpo, token);
+  }
+
   const Opcoes& opcoes;
   const Servico& servico;
+  ServicoRest rest;
   httplib::Server http;
   std::string base;
   std::atomic<unsigned long> chamadas{0};
@@ -242,6 +317,23 @@ Servidor::Servidor(const Opcoes& opcoes, const Servico& servico)
       s->AtendePost(req, res, req.body);
     });
   }
+  for (const bool token : {true, false}) {
+    const std::string padrao = Padrao(token ? kCaminhoToken : kCaminhoEnvioRest);
+    http.Post(padrao, [s, token](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& leitor) {
+      s->AtendeRestLendo(req, res, leitor, token);
+    });
+    http.Post(padrao, [s, token](const httplib::Request& req, httplib::Response& res) {
+      s->AtendeRestPost(req, res, req.body, token);
+    });
+  }
+  http.Get(Padrao(kCaminhoConsultaRest) + "([^/]+)/([^/]+)/([^/]+)",
+           [s](const httplib::Request& req, httplib::Response& res) {
+             s->AtendeRest(req, res, [&] {
+               return s->rest.Consulta(req.get_header_value("Authorization"), req.matches[1], req.matches[2],
+                                       req.matches[3]);
+             });
+           });
   // Larger bodies are refused by the handler, after reading what the client sends.
   http.set_payload_max_length(opcoes.limiteCorpo + kDescarteMaximo);
   http.set_keep_alive_timeout(2);

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     Servidor servidor(opcoes, servico);
     servidor.Liga();
     std::cout << "tramaldo-sandbox: " << servidor.Base() << kCaminhoHomologacao << "\n"
-              << "tramaldo-sandbox: " << servidor.Base() << kCaminhoProducao << std::endl;
+              << "tramaldo-sandbox: " << servidor.Base() << kCaminhoProducao << "\n"
+              << "tramaldo-sandbox: " << servidor.Base() << " (API REST)" << std::endl;
 
     std::atomic<bool> falhou{false};
     std::thread escuta([&] {

@@ -6,21 +6,15 @@ namespace {
 constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::size_t kLinha = 76;
 
-}  // namespace
-
-std::uint64_t TamanhoBase64(std::uint64_t bytes) {
-  const std::uint64_t caracteres = (bytes + 2) / 3 * 4;
-  return caracteres + caracteres / kLinha * 2;
-}
-
-std::string CodificaBase64(std::string_view bytes) {
+// Base64 of `bytes`; with `linha` non-zero, CR LF after every `linha` characters.
+std::string Codifica(std::string_view bytes, std::size_t linha) {
   const std::size_t caracteres = (bytes.size() + 2) / 3 * 4;
   std::string texto;
-  texto.reserve(caracteres + caracteres / kLinha * 2);
+  texto.reserve(caracteres + (linha ? caracteres / linha * 2 : 0));
   std::size_t naLinha = 0;
   auto poe = [&](char c) {
     texto += c;
-    if (++naLinha == kLinha) {
+    if (++naLinha == linha) {
       texto += "\r\n";
       naLinha = 0;
     }
@@ -37,6 +31,25 @@ std::string CodificaBase64(std::string_view bytes) {
     poe(resto > 2 ? kAlfabeto[grupo & 0x3F] : '=');
   }
   return texto;
+}
+
+}  // namespace
+
+std::uint64_t TamanhoBase64(std::uint64_t bytes) {
+  const std::uint64_t caracteres = TamanhoBase64Continuo(bytes);
+  return caracteres + caracteres / kLinha * 2;
+}
+
+std::string CodificaBase64(std::string_view bytes) {
+  return Codifica(bytes, kLinha);
+}
+
+std::uint64_t TamanhoBase64Continuo(std::uint64_t bytes) {
+  return (bytes + 2) / 3 * 4;
+}
+
+std::string CodificaBase64Continuo(std::string_view bytes) {
+  return Codifica(bytes, 0);
 }
 
 }  // namespace submissao

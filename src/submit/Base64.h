@@ -1,4 +1,4 @@
-// Base64 as XML Schema's base64Binary is written in the requests.
+// Base64 as the requests write it: XML Schema's base64Binary in lines, or in one piece.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,10 @@ std::string CodificaBase64(std::string_view bytes);
 
 // Length of CodificaBase64's text for that many bytes.
 std::uint64_t TamanhoBase64(std::uint64_t bytes);
+
+// The same without line breaks, as JSON's byte strings are written.
+std::string CodificaBase64Continuo(std::string_view bytes);
+std::uint64_t TamanhoBase64Continuo(std::uint64_t bytes);
 
 // Bytes per full line. Blocks of a multiple of it encode to whole lines, so
 // encoding such blocks one after another gives the text of the whole.

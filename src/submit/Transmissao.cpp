@@ -1,9 +1,42 @@
 #include "submit/Transmissao.h"
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "platform/Aplicacao.h"
+#include "platform/Texto.h"
+#include "submit/Configuracao.h"
+#include "submit/Rest.h"
 #include "submit/sngpc.h"
 
 namespace submissao {
+namespace {
+
+constexpr const char* kMensagem = "envio.xml";
+
+enum class Servico { Soap, Rest };
+
+Servico ServicoConfigurado() {
+  const std::string valor = Configuracao("TRAMALDO_SERVICO");
+  if (valor.empty() || plataforma::IgualSemCaixa(valor, "soap")) return Servico::Soap;
+  if (plataforma::IgualSemCaixa(valor, "rest")) return Servico::Rest;
+  throw std::runtime_error("A configuração TRAMALDO_SERVICO tem o valor \"" + valor +
+                           "\", que não é soap nem rest. Nada foi enviado.");
+}
+
+std::string TransmiteRest(const DadosTransmissao& dados, const TPacote& pacote, TRelatoChamada* relato) {
+  TClienteRest servico(EnderecoRest(), nullptr, relato);
+  if (dados.Consulta)
+    return servico.ConsultaArquivo(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
+  const FormaCorpoRest forma = FormaCorpoRestConfigurada();
+  // The archive is made either way: its digest is what a later query asks about.
+  const TArquivoPacote arquivo = forma == FormaCorpoRest::JsonBase64Zip
+                                     ? TArquivoPacote{pacote.caminho, pacote.tamanho}
+                                     : TArquivoPacote{kMensagem, std::filesystem::file_size(kMensagem)};
+  return servico.EnviaArquivo(dados.Email, dados.Senha, arquivo, forma);
+}
+
+}  // namespace
 
 std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
                       TRelatoChamada* relato) {
@@ -16,6 +49,8 @@ std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, cons
     aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - PRODUÇÃO");
     endereco = EnderecoProducao();
   }
+  // The agency publishes a single address for its REST API, for both environments.
+  if (ServicoConfigurado() == Servico::Rest) return TransmiteRest(dados, pacote, relato);
   const sngpcSoapRef servico = CriaClienteSNGPC(false, endereco, nullptr, relato);
   if (dados.Consulta)
     return servico->ConsultaDadosArquivoSNGPC(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);

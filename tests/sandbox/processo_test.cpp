@@ -27,7 +27,8 @@ TEST(SandboxProcesso, HelpDocumentsEveryOption) {
   EXPECT_EQ(r.status, 0);
   for (const char* opcao :
        {"--host", "--port", "--data", "--schema", "--account", "--accounts", "--fault", "--fault-every",
-        "--delay", "--max-body", "--help", "demo@farmacia.example", "demo123", "11222333000181"})
+        "--delay", "--max-body", "--rest-body", "--token-lifetime", "--expired-tokens", "--help",
+        "demo@farmacia.example", "demo123", "11222333000181"})
     EXPECT_NE(r.saida.find(opcao), std::string::npos) << opcao;
 }
 
@@ -39,6 +40,9 @@ TEST(SandboxProcesso, RefusesBadCommandLinesWithAMessage) {
                                                        {"--fault", "sometimes"},
                                                        {"--fault-every", "0"},
                                                        {"--delay", "-1"},
+                                                       {"--rest-body", "json"},
+                                                       {"--token-lifetime", "x"},
+                                                       {"--expired-tokens", "-1"},
                                                        {"--account", "sem-dois-pontos"},
                                                        {"--accounts", "/nao/existe"},
                                                        {"--schema", "/nao/existe.xsd", "--port", "0"}};

@@ -215,8 +215,8 @@ RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::s
   return estado_->Executa(url, cabecalhos, nullptr, &corpo);
 }
 
-RespostaHttp ClienteHttp::Obtem(const std::string& url) {
-  return estado_->Executa(url, {}, nullptr);
+RespostaHttp ClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
+  return estado_->Executa(url, cabecalhos, nullptr);
 }
 
 }  // namespace plataforma

@@ -1,0 +1,148 @@
+#include "submit/Json.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/Texto.h"
+
+namespace submissao {
+namespace {
+
+bool EspacoJson(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void PoeUtf8(std::string& s, char32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Four hexadecimal digits at s[i]; nothing when they are not.
+std::optional<char32_t> Hex4(std::string_view s, std::size_t i) {
+  if (i + 4 > s.size()) return std::nullopt;
+  char32_t v = 0;
+  for (std::size_t k = i; k < i + 4; ++k) {
+    const char c = s[k];
+    const int d = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (d < 0) return std::nullopt;
+    v = (v << 4) | static_cast<char32_t>(d);
+  }
+  return v;
+}
+
+}  // namespace
+
+std::string TextoJson(std::string_view utf8, std::string_view nome) {
+  if (!plataforma::Utf8Valido(utf8))
+    throw std::runtime_error("O valor de " + std::string(nome) + " não é texto UTF-8 válido.");
+  std::string json = "\"";
+  for (const char c : utf8) {
+    switch (c) {
+      case '"':
+        json += "\\\"";
+        break;
+      case '\\':
+        json += "\\\\";
+        break;
+      case '\n':
+        json += "\\n";
+        break;
+      case '\r':
+        json += "\\r";
+        break;
+      case '\t':
+        json += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+          json += escape;
+        } else {
+          json += c;
+        }
+    }
+  }
+  json += '"';
+  return json;
+}
+
+std::optional<std::string> LeTextoJson(std::string_view json) {
+  while (!json.empty() && EspacoJson(json.front())) json.remove_prefix(1);
+  while (!json.empty() && EspacoJson(json.back())) json.remove_suffix(1);
+  if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::nullopt;
+  const std::string_view s = json.substr(1, json.size() - 2);
+  std::string texto;
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (c == '"' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    if (c != '\\') {
+      texto += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= s.size()) return std::nullopt;
+    const char e = s[i + 1];
+    i += 2;
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        texto += e;
+        continue;
+      case 'b':
+        texto += '\b';
+        continue;
+      case 'f':
+        texto += '\f';
+        continue;
+      case 'n':
+        texto += '\n';
+        continue;
+      case 'r':
+        texto += '\r';
+        continue;
+      case 't':
+        texto += '\t';
+        continue;
+      case 'u':
+        break;
+      default:
+        return std::nullopt;
+    }
+    const auto alto = Hex4(s, i);
+    if (!alto) return std::nullopt;
+    i += 4;
+    char32_t codigo = *alto;
+    if (codigo >= 0xDC00 && codigo <= 0xDFFF) return std::nullopt;
+    if (codigo >= 0xD800 && codigo <= 0xDBFF) {
+      // Outside the basic plane a character is written as a pair of escapes.
+      if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return std::nullopt;
+      const auto baixo = Hex4(s, i + 2);
+      if (!baixo || *baixo < 0xDC00 || *baixo > 0xDFFF) return std::nullopt;
+      i += 6;
+      codigo = 0x10000 + ((codigo - 0xD800) << 10) + (*baixo - 0xDC00);
+    }
+    PoeUtf8(texto, codigo);
+  }
+  if (!plataforma::Utf8Valido(texto)) return std::nullopt;
+  return texto;
+}
+
+}  // namespace submissao

@@ -1,0 +1,289 @@
+#include "submit/Rest.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/Arquivos.h"
+#include "platform/Http.h"
+#include "platform/Texto.h"
+#include "submit/Base64.h"
+#include "submit/Configuracao.h"
+#include "submit/Json.h"
+
+namespace submissao {
+namespace {
+
+constexpr const char* kEnderecoRest = "https://sngpc-api.anvisa.gov.br";
+constexpr const char* kCaminhoToken = "/v1/Authentication/GetToken";
+constexpr const char* kCaminhoEnvio = "/v1/FileXml/EnviarArquivoXmlSNGPC";
+constexpr const char* kCaminhoConsulta = "/v1/FileXml/ConsultaDadosArquivoXml/";
+// How much of a refused answer's body a failure shows.
+constexpr std::size_t kInicioCorpo = 300;
+
+std::string TipoDeMidia(const std::string& tipoConteudo) {
+  std::string_view t(tipoConteudo);
+  t = t.substr(0, t.find(';'));
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  return std::string(t);
+}
+
+// The start of a body for a failure's text: on one line, the secrets masked.
+std::string InicioCorpo(const std::string& corpo, std::initializer_list<std::string_view> segredos) {
+  std::string texto = LeTextoJson(corpo).value_or(corpo);
+  for (const std::string_view segredo : segredos) {
+    if (segredo.empty()) continue;
+    for (auto p = texto.find(segredo); p != std::string::npos; p = texto.find(segredo, p + 3))
+      texto.replace(p, segredo.size(), "***");
+  }
+  std::string linha;
+  for (const char c : texto) {
+    const bool espaco = static_cast<unsigned char>(c) <= 0x20;
+    if (espaco && (linha.empty() || linha.back() == ' ')) continue;
+    linha += espaco ? ' ' : c;
+  }
+  if (!linha.empty() && linha.back() == ' ') linha.pop_back();
+  if (linha.size() <= kInicioCorpo) return linha;
+  std::size_t corte = kInicioCorpo;
+  // Not in the middle of a character.
+  while (corte > 0 && (static_cast<unsigned char>(linha[corte]) & 0xC0) == 0x80) --corte;
+  return linha.substr(0, corte) + "...";
+}
+
+// A token fit for a header line: visible ASCII only.
+bool TokenUtilizavel(const std::string& token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+    return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+}
+
+// The upload's body, the file read one block at a time: its bytes, or the
+// Base64 of them in a JSON string.
+class TCorpoRest final : public plataforma::CorpoPedido {
+ public:
+  TCorpoRest(const TArquivoPacote& arquivo, bool base64)
+      : arquivo_(arquivo), base64_(base64), entrada_(arquivo.caminho), restante_(arquivo.tamanho) {
+    if (base64_) pendente_ = "\"";
+  }
+
+  std::uint64_t Tamanho() const override {
+    return base64_ ? TamanhoBase64Continuo(arquivo_.tamanho) + 2 : arquivo_.tamanho;
+  }
+
+  std::size_t Le(char* destino, std::size_t capacidade) override {
+    while (lido_ == pendente_.size()) {
+      if (restante_ > 0)
+        pendente_ = ProximoBloco();
+      else if (base64_ && !fechado_) {
+        pendente_ = "\"";
+        fechado_ = true;
+      } else
+        return 0;
+      lido_ = 0;
+    }
+    const std::size_t n = std::min(capacidade, pendente_.size() - lido_);
+    std::copy_n(pendente_.data() + lido_, n, destino);
+    lido_ += n;
+    return n;
+  }
+
+ private:
+  // A multiple of 3: blocks encode to a text that joins without padding.
+  static constexpr std::size_t kBloco = 3 * 16384;
+
+  std::string ProximoBloco() {
+    const auto quer = static_cast<std::size_t>(std::min<std::uint64_t>(kBloco, restante_));
+    std::string bytes(quer, '\0');
+    std::size_t tem = 0;
+    while (tem < quer) {
+      const std::size_t n = entrada_.Le(bytes.data() + tem, quer - tem);
+      if (n == 0)
+        throw std::runtime_error("O arquivo \"" + arquivo_.caminho + "\" ficou menor que os " +
+                                 std::to_string(arquivo_.tamanho) + " bytes anunciados no pedido.");
+      tem += n;
+    }
+    restante_ -= quer;
+    return base64_ ? CodificaBase64Continuo(bytes) : bytes;
+  }
+
+  TArquivoPacote arquivo_;
+  bool base64_;
+  plataforma::ArquivoEntrada entrada_;
+  std::uint64_t restante_;
+  std::string pendente_;
+  std::size_t lido_ = 0;
+  bool fechado_ = false;
+};
+
+}  // namespace
+
+std::string EnderecoRest() {
+  std::string endereco = Configuracao("TRAMALDO_URL_REST");
+  if (endereco.empty()) endereco = kEnderecoRest;
+  while (endereco.ends_with('/')) endereco.pop_back();
+  return endereco;
+}
+
+FormaCorpoRest FormaCorpoRestConfigurada() {
+  const std::string valor = Configuracao("TRAMALDO_REST_CORPO");
+  if (valor.empty() || plataforma::IgualSemCaixa(valor, "json-base64-xml"))
+    return FormaCorpoRest::JsonBase64Xml;
+  if (plataforma::IgualSemCaixa(valor, "json-base64-zip")) return FormaCorpoRest::JsonBase64Zip;
+  if (plataforma::IgualSemCaixa(valor, "xml")) return FormaCorpoRest::Xml;
+  throw std::runtime_error("A configuração TRAMALDO_REST_CORPO tem o valor \"" + valor +
+                           "\", que não é json-base64-xml, json-base64-zip nem xml. Nada foi enviado.");
+}
+
+std::string CodificaSegmentoUrl(std::string_view texto) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (const char c : texto) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      s += c;
+    } else {
+      s += '%';
+      s += kHex[b >> 4];
+      s += kHex[b & 0x0F];
+    }
+  }
+  return s;
+}
+
+std::string LeRespostaRest(const plataforma::RespostaHttp& r, const std::string& url,
+                           std::initializer_list<std::string_view> segredos) {
+  const std::string inicio = InicioCorpo(r.corpo, segredos);
+  const std::string eco = inicio.empty() ? std::string() : " - " + inicio;
+  if (r.status < 200 || r.status >= 300)
+    throw std::runtime_error(r.textoStatus + " (" + std::to_string(r.status) + ") - '" + url + "'" + eco);
+  // A gateway's maintenance page is no answer of the service.
+  if (plataforma::IgualSemCaixa(TipoDeMidia(r.tipoConteudo), "text/html"))
+    throw std::runtime_error("O serviço respondeu com uma página HTML (" + std::to_string(r.status) +
+                             ") - '" + url + "'" + eco);
+  return LeTextoJson(r.corpo).value_or(r.corpo);
+}
+
+TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::ClienteHttp> transporte,
+                           TRelatoChamada* relato)
+    : base_(std::move(base)),
+      transporte_(std::move(transporte)),
+      inicio_(std::chrono::steady_clock::now()),
+      relato_(relato) {
+  while (base_.ends_with('/')) base_.pop_back();
+  if (!transporte_) {
+    transporte_ = std::make_shared<plataforma::ClienteHttp>(OpcoesTransporte());
+    proprio_ = true;
+  }
+  prazoTotal_ = transporte_->Opcoes().segundosPrazoTotal;
+}
+
+// The overall deadline is the run's, however many calls the token takes.
+void TClienteRest::LimitaAoPrazo(const std::string& url) {
+  if (!proprio_ || prazoTotal_ <= 0) return;
+  const auto passados =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio_);
+  const long resta = prazoTotal_ - static_cast<long>(passados.count());
+  if (resta <= 0) {
+    if (relato_) relato_->etapa = "conexao";
+    throw std::runtime_error("O prazo total de " + std::to_string(prazoTotal_) +
+                             " segundos para a chamada ao serviço se esgotou - URL:" + url);
+  }
+  if (resta >= transporte_->Opcoes().segundosPrazoTotal) return;
+  plataforma::OpcoesHttp opcoes = transporte_->Opcoes();
+  opcoes.segundosPrazoTotal = resta;
+  transporte_ = std::make_shared<plataforma::ClienteHttp>(std::move(opcoes));
+}
+
+template <class Pedido>
+plataforma::RespostaHttp TClienteRest::Chama(const std::string& operacao, const std::string& url,
+                                             Pedido pedido) {
+  TRelatoChamada relato;
+  relato.operacao = operacao;
+  relato.endereco = url;
+  relato.etapa = "envio";
+  if (relato_) *relato_ = relato;
+  LimitaAoPrazo(url);
+  plataforma::RespostaHttp resposta;
+  try {
+    resposta = pedido();
+  } catch (const plataforma::ErroTransporte& e) {
+    relato.pedidoCompleto = e.PedidoCompleto();
+    relato.etapa = e.Fase() == plataforma::FaseHttp::Conexao ? "conexao"
+                   : e.Fase() == plataforma::FaseHttp::Envio ? "envio"
+                                                             : "resposta";
+    if (relato_) *relato_ = relato;
+    std::string causa = e.what();
+    if (e.Motivo() == plataforma::ErroTransporte::Tipo::RespostaGrandeDemais)
+      causa = "A resposta do servidor excede o limite de " +
+              std::to_string(transporte_->Opcoes().limiteResposta >> 20) + " MiB.";
+    if (e.PrazoEsgotado())
+      causa = "O prazo total de " + std::to_string(prazoTotal_) +
+              " segundos para a chamada ao serviço se esgotou (" + causa + ")";
+    throw std::runtime_error(causa + " - URL:" + url);
+  }
+  relato.statusHttp = resposta.status;
+  relato.pedidoCompleto = true;
+  relato.etapa = resposta.status >= 200 && resposta.status < 300 ? "resposta" : "servico";
+  if (relato_) *relato_ = relato;
+  return resposta;
+}
+
+std::string TClienteRest::ObtemToken(const std::string& Email, const std::string& Senha) {
+  const std::string url = base_ + kCaminhoToken;
+  const std::string corpo =
+      "{\"username\":" + TextoJson(Email, "Email") + ",\"password\":" + TextoJson(Senha, "Senha") + "}";
+  const plataforma::RespostaHttp r = Chama(
+      "GetToken", url, [&] { return transporte_->Posta(url, {"Content-Type: application/json"}, corpo); });
+  std::string token = LeRespostaRest(r, url, {Senha});
+  while (!token.empty() && static_cast<unsigned char>(token.back()) <= 0x20) token.pop_back();
+  while (!token.empty() && static_cast<unsigned char>(token.front()) <= 0x20) token.erase(0, 1);
+  if (!TokenUtilizavel(token)) {
+    if (relato_) relato_->etapa = "resposta";
+    throw std::runtime_error("A resposta do serviço não é um token utilizável (" +
+                             std::to_string(token.size()) + " bytes) - '" + url + "'");
+  }
+  return token;
+}
+
+template <class Pedido>
+std::string TClienteRest::ChamaComToken(const std::string& Email, const std::string& Senha,
+                                        const std::string& operacao, const std::string& url, Pedido pedido) {
+  std::string token = ObtemToken(Email, Senha);
+  std::string anterior;
+  plataforma::RespostaHttp r = Chama(operacao, url, [&] { return pedido("Authorization: Bearer " + token); });
+  // A token refused right after it was issued (expired, or a clock apart)
+  // gets one more; a request refused for it was not taken.
+  if (r.status == 401) {
+    anterior = std::exchange(token, ObtemToken(Email, Senha));
+    r = Chama(operacao, url, [&] { return pedido("Authorization: Bearer " + token); });
+  }
+  std::string texto = LeRespostaRest(r, url, {Senha, token, anterior});
+  if (relato_) relato_->etapa.clear();
+  return texto;
+}
+
+std::string TClienteRest::EnviaArquivo(const std::string& Email, const std::string& Senha,
+                                       const TArquivoPacote& arquivo, FormaCorpoRest forma) {
+  const std::string url = base_ + kCaminhoEnvio;
+  const bool xml = forma == FormaCorpoRest::Xml;
+  const std::string tipo = xml ? "Content-Type: application/xml" : "Content-Type: application/json";
+  return ChamaComToken(Email, Senha, "EnviarArquivoXmlSNGPC", url, [&](const std::string& autorizacao) {
+    TCorpoRest corpo(arquivo, !xml);
+    return transporte_->Posta(url, {autorizacao, tipo}, corpo);
+  });
+}
+
+std::string TClienteRest::ConsultaArquivo(const std::string& Email, const std::string& Senha,
+                                          const std::string& CNPJ, const std::string& Hash) {
+  const std::string url = base_ + kCaminhoConsulta + CodificaSegmentoUrl(Email) + "/" +
+                          CodificaSegmentoUrl(CNPJ) + "/" + CodificaSegmentoUrl(Hash);
+  return ChamaComToken(Email, Senha, "ConsultaDadosArquivoXml", url, [&](const std::string& autorizacao) {
+    return transporte_->Obtem(url, {autorizacao});
+  });
+}
+
+}  // namespace submissao
