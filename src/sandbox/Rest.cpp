@@ -31,9 +31,7 @@ RespostaRest Texto(const Resposta& resposta) {
 }
 
 std::string TipoDeMidia(const std::string& tipo) {
-  std::string t = tipo.substr(0, tipo.find(';'));
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(0, 1);
+  std::string t(plataforma::Aparado(std::string_view(tipo).substr(0, tipo.find(';'))));
   for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return t;
 }
@@ -318,10 +316,7 @@ RespostaRest ServicoRest::Consulta(const std::string& autorizacao, const std::st
   RespostaRest recusa;
   const Conta* conta = Portador(autorizacao, recusa);
   if (!conta) return recusa;
-  std::string procurado = email;
-  while (!procurado.empty() && procurado.back() == ' ') procurado.pop_back();
-  while (!procurado.empty() && procurado.front() == ' ') procurado.erase(0, 1);
-  if (!plataforma::IgualSemCaixa(procurado, conta->email))
+  if (!plataforma::IgualSemCaixa(plataforma::Aparado(email), conta->email))
     return Erro(403, "O e-mail da consulta não é o do usuário do token.",
                 "consulta: e-mail de outro usuário");
   return Texto(servico_.Consulta(*conta, cnpj, hash));

@@ -185,17 +185,15 @@ Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std
 Resposta Servico::ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const {
   const auto& email = Parametro(chamada, "Email");
   const auto& senha = Parametro(chamada, "Senha");
-  const std::string cnpj(plataforma::Aparado(Parametro(chamada, "CNPJ")));
-  const std::string hash(plataforma::Aparado(Parametro(chamada, "Hash")));
   const Conta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
-  return Consulta(*conta, cnpj, hash);
+  return Consulta(*conta, Parametro(chamada, "CNPJ"), Parametro(chamada, "Hash"));
 }
 
 Resposta Servico::Consulta(const Conta& conta, const std::string& cnpjInformado,
                            const std::string& hashInformado) const {
-  const std::string cnpj = Aparado(cnpjInformado);
-  const std::string hash = Aparado(hashInformado);
+  const std::string cnpj(plataforma::Aparado(cnpjInformado));
+  const std::string hash(plataforma::Aparado(hashInformado));
   if (!conta.cnpj.empty() && cnpj != conta.cnpj)
     return {"O usuário não está autorizado a consultar arquivos do CNPJ " + Eco(cnpj) + ".",
             "consulta recusada: CNPJ"};

@@ -8,28 +8,6 @@
 namespace submissao {
 namespace {
 
-bool EspacoJson(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-void PoeUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Four hexadecimal digits at s[i]; nothing when they are not.
 std::optional<char32_t> Hex4(std::string_view s, std::size_t i) {
   if (i + 4 > s.size()) return std::nullopt;
@@ -84,8 +62,7 @@ std::string TextoJson(std::string_view utf8, std::string_view nome) {
 }
 
 std::optional<std::string> LeTextoJson(std::string_view json) {
-  while (!json.empty() && EspacoJson(json.front())) json.remove_prefix(1);
-  while (!json.empty() && EspacoJson(json.back())) json.remove_suffix(1);
+  json = plataforma::Aparado(json);
   if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::nullopt;
   const std::string_view s = json.substr(1, json.size() - 2);
   std::string texto;
@@ -139,7 +116,7 @@ std::optional<std::string> LeTextoJson(std::string_view json) {
       i += 6;
       codigo = 0x10000 + ((codigo - 0xD800) << 10) + (*baixo - 0xDC00);
     }
-    PoeUtf8(texto, codigo);
+    plataforma::AcrescentaUtf8(texto, codigo);
   }
   if (!plataforma::Utf8Valido(texto)) return std::nullopt;
   return texto;

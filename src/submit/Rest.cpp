@@ -24,11 +24,8 @@ constexpr const char* kCaminhoConsulta = "/v1/FileXml/ConsultaDadosArquivoXml/";
 constexpr std::size_t kInicioCorpo = 300;
 
 std::string TipoDeMidia(const std::string& tipoConteudo) {
-  std::string_view t(tipoConteudo);
-  t = t.substr(0, t.find(';'));
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-  return std::string(t);
+  const std::string_view t(tipoConteudo);
+  return std::string(plataforma::Aparado(t.substr(0, t.find(';'))));
 }
 
 // The start of a body for a failure's text: on one line, the secrets masked.
@@ -238,9 +235,7 @@ std::string TClienteRest::ObtemToken(const std::string& Email, const std::string
       "{\"username\":" + TextoJson(Email, "Email") + ",\"password\":" + TextoJson(Senha, "Senha") + "}";
   const plataforma::RespostaHttp r = Chama(
       "GetToken", url, [&] { return transporte_->Posta(url, {"Content-Type: application/json"}, corpo); });
-  std::string token = LeRespostaRest(r, url, {Senha});
-  while (!token.empty() && static_cast<unsigned char>(token.back()) <= 0x20) token.pop_back();
-  while (!token.empty() && static_cast<unsigned char>(token.front()) <= 0x20) token.erase(0, 1);
+  const std::string token(plataforma::Aparado(LeRespostaRest(r, url, {Senha})));
   if (!TokenUtilizavel(token)) {
     if (relato_) relato_->etapa = "resposta";
     throw std::runtime_error("A resposta do serviço não é um token utilizável (" +
