@@ -2,26 +2,20 @@
 // the next run clears what a killed one left.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "support/Apoio.h"
 
-extern char** environ;
-
 namespace {
-
-using apoio::Linha;
 
 const std::vector<std::string> kSemServico = {
     "TRAMALDO_URL_HOMOLOGACAO=http://127.0.0.1:1/sngpc/webservice/sngpc.asmx",
     "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx"};
 
-std::string Pequeno(std::string_view cnpj) {
-  return apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1"), "99"});
+std::string Pequeno(std::string cnpj) {
+  return apoio::Arquivo({apoio::Cabecalho("01", {.cnpj = std::move(cnpj)}), "99"});
 }
 
 bool ComTamanho(const std::vector<std::string>& nomes) {
@@ -49,23 +43,15 @@ class ArquivosInteiros : public ::testing::Test {
 
 TEST_F(ArquivosInteiros, MortoDuranteOEmpacotamentoNaoDeixaArquivoPelaMetade) {
   apoio::GravaArquivo("entrada.txt", apoio::MovimentoRepetido(400000));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const auto& a : kSemServico) ::putenv(const_cast<char*>(a.c_str()));
-    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execl(TRAMALDO_BIN, TRAMALDO_BIN, "entrada.txt", "RET.TXT", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  apoio::Processo execucao(TRAMALDO_BIN, {"entrada.txt", "RET.TXT"}, kSemServico);
   // Killed once both temporaries hold bytes: mid-way through the message.
   const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!(ComTamanho(apoio::ArquivosCom("envio.xml.tmp-")) &&
            ComTamanho(apoio::ArquivosCom("envio.zip.tmp-"))) &&
          std::chrono::steady_clock::now() < limite)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it could be killed";
+  execucao.Mata();
+  ASSERT_EQ(execucao.Espera().status, 128 + SIGKILL) << "the run ended before it could be killed";
   EsperaAnterioresIntactos();
   EXPECT_EQ(apoio::ArquivosCom(".tmp-").size(), 2u) << "envio.xml and envio.zip under their temporary names";
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string_view>
 
 #include "VersaoProjeto.h"
 #include "support/Apoio.h"
@@ -19,20 +19,21 @@ const std::vector<std::string> kSemServico = {
     "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx",
     "TRAMALDO_MENSAGEM_ARQUIVO=mensagem.txt"};
 
-std::string Movimento(std::string_view cnpj = "11222333000181") {
-  return apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1"), "99"});
+std::string Movimento() {
+  return apoio::Arquivo({apoio::Cabecalho("01"), "99"});
 }
 
 apoio::ResultadoProcesso Tramaldo(const std::vector<std::string>& argumentos) {
   return apoio::Executa(TRAMALDO_BIN, argumentos, kSemServico);
 }
 
-// Text of a result line after its time stamp; checks the stamp's form.
+// Text of a result line after its time stamp, a date with or without the time; checks the stamp's form.
 std::string TextoDaLinha(const std::string& linha) {
-  std::smatch m;
-  EXPECT_TRUE(std::regex_match(linha, m, std::regex(R"((\d\d/\d\d/\d{4}( \d\d:\d\d:\d\d)?): (.*))")))
-      << linha;
-  return m.size() > 3 ? m[3].str() : "";
+  for (const std::string_view carimbo : {"##/##/#### ##:##:##: ", "##/##/####: "})
+    if (apoio::Molde(std::string_view(linha).substr(0, carimbo.size()), carimbo))
+      return linha.substr(carimbo.size());
+  ADD_FAILURE() << linha;
+  return "";
 }
 
 std::vector<std::string> Textos(const std::string& arquivo) {

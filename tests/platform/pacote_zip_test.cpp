@@ -10,35 +10,10 @@
 
 namespace {
 
-struct Entrada {
-  std::string nome;
-  zip_uint16_t metodo;
-  zip_uint64_t compactado;
-  std::string conteudo;
-};
-
-std::vector<Entrada> LeZip(const std::string& caminho) {
-  int erro = 0;
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-  EXPECT_NE(z, nullptr) << erro;
-  std::vector<Entrada> entradas;
-  if (!z) return entradas;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string conteudo(st.size, '\0');
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    EXPECT_NE(f, nullptr) << zip_strerror(z);
-    if (f && st.size) {
-      EXPECT_EQ(zip_fread(f, conteudo.data(), st.size), static_cast<zip_int64_t>(st.size));
-    }
-    if (f) {
-      EXPECT_EQ(zip_fclose(f), 0) << "CRC";
-    }
-    entradas.push_back({st.name, st.comp_method, st.comp_size, conteudo});
-  }
-  zip_discard(z);
-  return entradas;
+std::vector<apoio::EntradaZip> LeZip(const std::string& caminho) {
+  auto entradas = apoio::LeZip(apoio::LeArquivo(caminho));
+  EXPECT_TRUE(entradas) << caminho << " unreadable, or an entry's CRC is wrong";
+  return entradas.value_or(std::vector<apoio::EntradaZip>{});
 }
 
 std::string Aleatorio(std::size_t n, unsigned alfabeto = 256) {

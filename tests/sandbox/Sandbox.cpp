@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -162,6 +163,25 @@ Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corp
   httplib::Headers cabecalhos;
   if (!operacao.empty()) cabecalhos.emplace("SOAPAction", "\"http://tempuri.org/" + operacao + "\"");
   const auto r = cliente.Post(caminho.c_str(), cabecalhos, corpo, "text/xml; charset=\"utf-8\"");
+  if (!r) return {};
+  return {r->status, r->get_header_value("Content-Type"), r->body};
+}
+
+Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::string& corpo,
+                   const std::string& operacao, std::size_t pedaco) {
+  httplib::Client cliente(s.Host(), s.Porta());
+  httplib::Headers cabecalhos;
+  if (!operacao.empty()) cabecalhos.emplace("SOAPAction", "\"http://tempuri.org/" + operacao + "\"");
+  const auto r = cliente.Post(
+      caminho, cabecalhos,
+      [&](std::size_t deslocamento, httplib::DataSink& destino) {
+        if (deslocamento < corpo.size())
+          destino.write(corpo.data() + deslocamento, std::min(pedaco, corpo.size() - deslocamento));
+        else
+          destino.done();
+        return true;
+      },
+      "text/xml");
   if (!r) return {};
   return {r->status, r->get_header_value("Content-Type"), r->body};
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -57,6 +58,9 @@ std::string Envelope(const std::string& operacao,
 // POSTs a body with the operation's SOAPAction (none when `operacao` is empty).
 Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corpo,
            const std::string& operacao, int timeoutSegundos = 30);
+// The same POST with the body sent in chunks of `pedaco` bytes, its length not announced.
+Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::string& corpo,
+                   const std::string& operacao, std::size_t pedaco);
 Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta);
 
 // Calls an operation on the homologation path.

@@ -1,10 +1,8 @@
 #include "submit/Pacote.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "app/Falhas.h"
 #include "platform/Processo.h"
@@ -37,27 +35,16 @@ class Pacote : public ::testing::Test {
 
 // The single entry of a ZIP archive.
 std::pair<std::string, std::string> EntradaUnica(const std::string& caminho) {
-  int erro = 0;
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-  if (!z) return {"(inválido)", ""};
-  EXPECT_EQ(zip_get_num_entries(z, 0), 1);
-  zip_stat_t st;
-  zip_stat_index(z, 0, 0, &st);
-  std::string conteudo(st.size, '\0');
-  zip_file_t* f = zip_fopen_index(z, 0, 0);
-  zip_fread(f, conteudo.data(), st.size);
-  EXPECT_EQ(zip_fclose(f), 0);
-  std::string nome = st.name;
-  zip_discard(z);
-  return {nome, conteudo};
+  const auto entradas = apoio::LeZip(apoio::LeArquivo(caminho));
+  if (!entradas) return {"(inválido)", ""};
+  EXPECT_EQ(entradas->size(), 1u);
+  if (entradas->empty()) return {"(vazio)", ""};
+  return {entradas->front().nome, entradas->front().conteudo};
 }
 
 std::uint64_t TamanhoCompactado(const std::string& caminho) {
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, nullptr);
-  zip_stat_t st;
-  zip_stat_index(z, 0, 0, &st);
-  zip_discard(z);
-  return st.comp_size;
+  const auto entradas = apoio::LeZip(apoio::LeArquivo(caminho));
+  return entradas && !entradas->empty() ? entradas->front().compactado : 0;
 }
 
 // A digest from code the program does not use: a check independent of its own MD5.
@@ -77,7 +64,8 @@ TEST_F(Pacote, ArquivosEResumo) {
   EXPECT_EQ(pacote.caminho, "envio.zip");
   EXPECT_EQ(pacote.tamanho, std::filesystem::file_size("envio.zip"));
   EXPECT_EQ(EntradaUnica("envio.zip"), std::make_pair(std::string("envio.xml"), xml));
-  EXPECT_TRUE(std::regex_match(pacote.hash, std::regex("[0-9A-F]{32}"))) << pacote.hash;
+  EXPECT_EQ(pacote.hash.size(), 32u);
+  EXPECT_EQ(pacote.hash.find_first_not_of("0123456789ABCDEF"), std::string::npos) << pacote.hash;
   EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
   EXPECT_EQ(submissao::CalculaHashArquivo("envio.zip"), pacote.hash);
 }

@@ -10,7 +10,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -66,22 +68,11 @@ constexpr std::size_t kBloco = 1 << 16;
 apoio::RespostaPreparada RespostaGrande(bool emPartes) {
   apoio::RespostaPreparada r;
   const std::size_t total = plataforma::OpcoesHttp{}.limiteResposta + 1;
-  r.monta = [emPartes, total](httplib::Response& res) {
-    const std::string espacos(kBloco, ' ');
-    if (emPartes)
-      res.set_chunked_content_provider(
-          "text/xml", [espacos, total](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= total) {
-              sink.done();
-              return true;
-            }
-            return sink.write(espacos.data(), std::min(espacos.size(), total - offset));
-          });
-    else
-      res.set_content_provider(total, "text/xml",
-                               [espacos](std::size_t, std::size_t length, httplib::DataSink& sink) {
-                                 return sink.write(espacos.data(), std::min(espacos.size(), length));
-                               });
+  r.tipoConteudo = "text/xml";
+  if (!emPartes) r.tamanho = total;
+  r.parte = [total](std::size_t deslocamento) -> std::optional<std::string> {
+    if (deslocamento >= total) return std::nullopt;
+    return std::string(std::min(kBloco, total - deslocamento), ' ');
   };
   return r;
 }

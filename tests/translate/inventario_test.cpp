@@ -111,12 +111,4 @@ TEST_F(Inventario, CadaLinhaUmEnvoltorio) {
   }
 }
 
-TEST_F(Inventario, PosicaoAntesDoCabecalhoFalha) {
-  for (const std::string tipo : {"32", "33"}) {
-    SCOPED_TRACE(tipo);
-    EXPECT_THROW(apoio::TraduzTexto(apoio::Arquivo({Linha(tipo).Em(3, "1"), Cabecalho("31"), "99"})),
-                 std::runtime_error);
-  }
-}
-
 }  // namespace

@@ -13,24 +13,18 @@ using apoio::Linha;
 
 const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
 
-Linha Cabecalho(std::string_view tipo, std::string_view ambiente = "1") {
-  return Linha(tipo)
-      .Em(3, "11222333000181")
-      .Em(17, "12345678909")
-      .Em(28, "20240101")
-      .Em(36, "20240131")
-      .Em(44, "demo@farmacia.example")
-      .Em(144, Cp1252("senha-ção"))
-      .Em(254, ambiente);
+Linha Cabecalho(std::string_view tipo, std::string ambiente = "1") {
+  return apoio::Cabecalho(tipo, {.inicio = "20240101",
+                                 .fim = "20240131",
+                                 .senha = Cp1252("senha-ção"),
+                                 .ambiente = std::move(ambiente)});
 }
 
-std::string Consulta(std::string_view cnpj, std::string_view hash, std::string_view ambiente) {
-  return Linha("41")
-      .Em(3, cnpj)
-      .Em(17, "consulta@farmacia.example")
-      .Em(117, "segredo")
-      .Em(167, hash)
-      .Em(259, ambiente);
+std::string Consulta(std::string cnpj, std::string_view hash, std::string ambiente) {
+  return apoio::Consulta(hash, {.cnpj = std::move(cnpj),
+                                .email = "consulta@farmacia.example",
+                                .senha = "segredo",
+                                .ambiente = std::move(ambiente)});
 }
 
 class Moldura : public ::testing::Test {
@@ -192,20 +186,26 @@ TEST_F(Moldura, ContainersIntercalados) {
             "</mensagemSNGPC>");
 }
 
-TEST_F(Moldura, MovimentoAntesDoCabecalhoDizLinhaETipo) {
-  apoio::GravaArquivo("entrada.txt", apoio::Arquivo({"XX", "08", "99"}));
-  traducao::TLeitor leitor("entrada.txt");
-  traducao::TMensagem mensagem("m.tmp");
-  mensagem.AssociaLeitor(leitor);
-  leitor.Avanca();
-  leitor.Avanca();
-  try {
-    mensagem.Medicamentos();
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Registro \"08\" na linha 2 antes do registro de cabeçalho (01 ou 31): o movimento não tem "
-                 "onde ser incluído.");
+// Every record the dispatch takes into a container needs the header's root
+// first, even when a header comes later; the failure names the line and type.
+TEST_F(Moldura, AMovementBeforeTheHeaderFailsSayingItsLineAndType) {
+  const struct {
+    const char* tipo;
+    const char* cabecalho;  // the header that comes too late
+  } casos[] = {
+      {"02", "01"}, {"04", "01"}, {"06", "01"}, {"08", "01"}, {"09", "01"}, {"11", "01"}, {"13", "01"},
+      {"15", "01"}, {"16", "01"}, {"17", "01"}, {"19", "01"}, {"21", "01"}, {"32", "31"}, {"33", "31"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    try {
+      apoio::TraduzTexto(apoio::Arquivo({"XX", Linha(c.tipo).Em(3, "1"), Cabecalho(c.cabecalho), "99"}));
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Registro \"" + std::string(c.tipo) +
+                                           "\" na linha 2 antes do registro de cabeçalho (01 ou 31): o "
+                                           "movimento não tem onde ser incluído.");
+    }
   }
 }
 
