@@ -41,7 +41,7 @@ class ArquivosInteiros : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(ArquivosInteiros, MortoDuranteOEmpacotamentoNaoDeixaArquivoPelaMetade) {
+TEST_F(ArquivosInteiros, KilledWhilePackagingLeavesNoHalfWrittenFile) {
   apoio::GravaArquivo("entrada.txt", apoio::MovimentoRepetido(400000));
   apoio::Processo execucao(TRAMALDO_BIN, {"entrada.txt", "RET.TXT"}, kSemServico);
   // Killed once both temporaries hold bytes: mid-way through the message.
@@ -63,7 +63,7 @@ TEST_F(ArquivosInteiros, MortoDuranteOEmpacotamentoNaoDeixaArquivoPelaMetade) {
 }
 
 // Files may grow no further than the limit: every write past it fails, as on a full disk.
-TEST_F(ArquivosInteiros, DiscoCheioNaoDeixaArquivoParcial) {
+TEST_F(ArquivosInteiros, AFullDiskLeavesNoPartialFile) {
   apoio::GravaArquivo("entrada.txt", apoio::MovimentoRepetido(100000));
   const auto r = apoio::Executa(
       "/bin/sh",
@@ -79,7 +79,7 @@ TEST_F(ArquivosInteiros, DiscoCheioNaoDeixaArquivoParcial) {
   EXPECT_NE(linhas[1].find("File too large"), std::string::npos) << linhas[1];
 }
 
-TEST_F(ArquivosInteiros, EntradaChamadaEnvioXmlTmpNaoEhTocada) {
+TEST_F(ArquivosInteiros, AnInputNamedEnvioXmlTmpIsNotTouched) {
   const std::string entrada = Pequeno("11222333000181");
   apoio::GravaArquivo("envio.xml.tmp", entrada);
   apoio::Executa(TRAMALDO_BIN, {"envio.xml.tmp", "RET.TXT"}, kSemServico);

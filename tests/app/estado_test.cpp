@@ -52,7 +52,7 @@ class Estado : public ::testing::Test {
   apoio::ServidorSoap servidor_;
 };
 
-TEST_F(Estado, ExecucaoBemSucedidaTemTodosOsCampos) {
+TEST_F(Estado, ASuccessfulRunHasEveryField) {
   servidor_.Responde(
       {200, "text/xml",
        apoio::RespostaOperacao("EnviaArquivoSNGPC", "Recebido \"ok\"\r\n01/01/2024 10:00:00: falso")});
@@ -83,7 +83,7 @@ TEST_F(Estado, ExecucaoBemSucedidaTemTodosOsCampos) {
   EXPECT_EQ(json.rfind("}\n"), json.size() - 2);
 }
 
-TEST_F(Estado, CadaEtapaQueFalha) {
+TEST_F(Estado, EachStageThatFails) {
   struct Caso {
     std::string nome;
     std::string entrada;  // empty: no input file
@@ -159,7 +159,7 @@ TEST_F(Estado, CadaEtapaQueFalha) {
   }
 }
 
-TEST_F(Estado, SemAConfiguracaoNaoHaArquivoNovo) {
+TEST_F(Estado, WithoutTheSettingThereIsNoNewFile) {
   apoio::GravaArquivo("entrada.txt", Entrada());
   servidor_.Responde({200, "text/xml", apoio::RespostaOperacao("EnviaArquivoSNGPC", "ok")});
   Tramaldo({"entrada.txt", "RET"}, servidor_.Url(), false);

@@ -47,7 +47,7 @@ class Execucao : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
+TEST_F(Execucao, WithoutAnArgumentItShowsTheUsageAndCreatesNoFile) {
   for (const auto& argumentos : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     const auto r = Tramaldo(argumentos);
     EXPECT_EQ(r.status, 0);
@@ -59,7 +59,7 @@ TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
 }
 
 #ifndef _WIN32
-TEST_F(Execucao, SemDestinoAMensagemVaiParaASaidaDeErros) {
+TEST_F(Execucao, WithoutATargetTheMessageGoesToStandardError) {
   // Unset, or naming a file that cannot be written: the message is not lost.
   for (const auto& ambiente :
        {std::vector<std::string>{},
@@ -74,7 +74,7 @@ TEST_F(Execucao, SemDestinoAMensagemVaiParaASaidaDeErros) {
 
 // Where the ERP starts the program, tramaldo.ini beside it holds the settings;
 // the environment still wins.
-TEST_F(Execucao, ConfiguracaoDoArquivoIniAoLadoDoExecutavel) {
+TEST_F(Execucao, SettingsComeFromTheIniFileBesideTheExecutable) {
   std::filesystem::create_directory("programa");
   const std::filesystem::path copia =
       std::filesystem::path("programa") / std::filesystem::path(TRAMALDO_BIN).filename();
@@ -103,7 +103,7 @@ TEST_F(Execucao, ConfiguracaoDoArquivoIniAoLadoDoExecutavel) {
       << Textos("AMBIENTE.TXT").at(1);
 }
 
-TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
+TEST_F(Execucao, HelpAndVersionGoToStandardOutputWritingNoFile) {
   struct Caso {
     std::string argumento;
     std::string inicio;  // what standard output starts with
@@ -129,7 +129,7 @@ TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
 }
 
 // Only the exact first argument is an option; anything else names the input file.
-TEST_F(Execucao, QuaseOpcaoEhNomeDeArquivo) {
+TEST_F(Execucao, ANearOptionIsAFileName) {
   for (const std::string nome : {"--versao", "--HELP", "-h", "--version ", "-v"}) {
     SCOPED_TRACE(nome);
     const auto r = Tramaldo({nome});
@@ -145,7 +145,7 @@ TEST_F(Execucao, QuaseOpcaoEhNomeDeArquivo) {
   EXPECT_EQ(Textos("--version").size(), 3u);
 }
 
-TEST_F(Execucao, ArquivoDeEntradaInexistente) {
+TEST_F(Execucao, AMissingInputFile) {
   const auto r = Tramaldo({"nao-existe.txt"});
   EXPECT_EQ(r.status, 0);
   const std::string conteudo = apoio::LeArquivo("retorno.txt");
@@ -163,7 +163,7 @@ TEST_F(Execucao, ArquivoDeEntradaInexistente) {
   EXPECT_EQ(textos[2], "Transmiss\xE3o Finalizada");
 }
 
-TEST_F(Execucao, RetornoTxtAcumulaExecucoes) {
+TEST_F(Execucao, RetornoTxtGathersRuns) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   Tramaldo({"entrada.txt"});
   Tramaldo({"nao-existe.txt"});
@@ -174,7 +174,7 @@ TEST_F(Execucao, RetornoTxtAcumulaExecucoes) {
   EXPECT_NE(textos[4].find("nao-existe.txt"), std::string::npos);
 }
 
-TEST_F(Execucao, SegundoArgumentoRecebeORetornoEACopiaDaMensagem) {
+TEST_F(Execucao, TheSecondArgumentGetsTheResultAndTheMessagesCopy) {
   std::filesystem::create_directory("ret");
   apoio::GravaArquivo("ret/RET.TXT", "resultado antigo\r\n");
   apoio::GravaArquivo("entrada.txt", Movimento());
@@ -189,13 +189,13 @@ TEST_F(Execucao, SegundoArgumentoRecebeORetornoEACopiaDaMensagem) {
   EXPECT_TRUE(std::filesystem::exists("envio.zip"));
 }
 
-TEST_F(Execucao, TmpDeixadoPorExecucaoAnteriorVemAntes) {
+TEST_F(Execucao, ATmpLeftByAnEarlierRunComesFirst) {
   apoio::GravaArquivo("RET.TXT.TMP", "01/01/2024 10:00:00: Transmiss\xE3o Iniciada...\r\n");
   Tramaldo({"nao-existe.txt", "RET.TXT"});
   EXPECT_EQ(Textos("RET.TXT").size(), 4u);
 }
 
-TEST_F(Execucao, RegistroQueNaoPodeSerCriadoTerminaComStatus1) {
+TEST_F(Execucao, AResultThatCannotBeCreatedEndsWithStatus1) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   const auto r = Tramaldo({"entrada.txt", "pasta-inexistente/RET.TXT"});
   EXPECT_EQ(r.status, 1);
@@ -207,7 +207,7 @@ TEST_F(Execucao, RegistroQueNaoPodeSerCriadoTerminaComStatus1) {
   EXPECT_FALSE(std::filesystem::exists("envio.xml"));
 }
 
-TEST_F(Execucao, TraducaoQueFalhaNaoTocaNaTransmissaoAnterior) {
+TEST_F(Execucao, AFailedTranslationLeavesThePreviousTransmissionAlone) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   Tramaldo({"entrada.txt"});
   const std::string xml = apoio::LeArquivo("envio.xml");

@@ -75,7 +75,7 @@ std::vector<std::string> Ambiente(const apoio::ServidorSoap& servidor, std::vect
   return outros;
 }
 
-TEST(Revezamento, DuasExecucoesNaMesmaPastaRevezam) {
+TEST(Revezamento, TwoRunsInOneFolderTakeTurns) {
   apoio::ServidorSoap servidor;
   servidor.Responde(Confere);
   const auto ambiente = Ambiente(servidor);
@@ -109,7 +109,7 @@ TEST(Revezamento, DuasExecucoesNaMesmaPastaRevezam) {
   EXPECT_EQ(servidor.Pedidos().size(), 2u * kTentativas);
 }
 
-TEST(Revezamento, SegundaExecucaoEsperaAteOLimiteEFalhaComClareza) {
+TEST(Revezamento, TheSecondRunWaitsUpToTheLimitAndFailsClearly) {
   apoio::ServidorSoap servidor;
   servidor.Responde(Confere);
   apoio::DiretorioTemporario dir;
@@ -170,7 +170,7 @@ class ServicoRetido {
   bool solto_ = false;
 };
 
-TEST(Interrupcao, ExecucaoMortaDuranteAChamadaNaoDeixaORetornoAnterior) {
+TEST(Interrupcao, ARunKilledDuringTheCallLeavesNoPreviousResult) {
   apoio::ServidorSoap servidor;
   ServicoRetido retido(servidor);
   apoio::DiretorioTemporario dir;
@@ -186,7 +186,7 @@ TEST(Interrupcao, ExecucaoMortaDuranteAChamadaNaoDeixaORetornoAnterior) {
   EXPECT_EQ(apoio::LinhasRetorno(apoio::LeArquivo("RET.TMP")).size(), 1u);  // the start line alone
 }
 
-TEST(Interrupcao, ExecucaoMortaEmQualquerPontoDeixaRetornoInteiroOuNenhum) {
+TEST(Interrupcao, ARunKilledAtAnyPointLeavesAWholeResultOrNone) {
   apoio::ServidorSoap servidor;
   servidor.Responde(Confere);
   std::mt19937 sorteio(20241213);

@@ -102,7 +102,7 @@ TEST_F(TransmissaoPonta, TheFileFlagTakesTheRunToItsAddressWithThePackage) {
   EXPECT_EQ(parametros.at("HashIdentificacao"), apoio::Md5Referencia(zip));
 }
 
-TEST_F(TransmissaoPonta, RespostaChegaSemMudancaAoArquivo) {
+TEST_F(TransmissaoPonta, TheAnswerReachesTheFileUnchanged) {
   const std::string respostas[] = {
       "Arquivo recebido com sucesso.",
       "Validação concluída.\nSituação: ação pendente — revisar\n\nFim",
@@ -115,7 +115,7 @@ TEST_F(TransmissaoPonta, RespostaChegaSemMudancaAoArquivo) {
   }
 }
 
-TEST_F(TransmissaoPonta, ConsultaEnviaSoAConsulta) {
+TEST_F(TransmissaoPonta, AQuerySendsOnlyTheQuery) {
   EXPECT_EQ(Roda(apoio::Arquivo({Cabecalho("2"), Consulta("2"), "99"})), "Arquivo recebido");
   const auto pedidos = servidor_.Pedidos();
   ASSERT_EQ(pedidos.size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(TransmissaoPonta, ConsultaEnviaSoAConsulta) {
   EXPECT_TRUE(std::filesystem::exists("envio.zip")) << "built all the same";
 }
 
-TEST_F(TransmissaoPonta, FalhasViramALinhaDeErro) {
+TEST_F(TransmissaoPonta, FailuresBecomeTheErrorLine) {
   servidor_.Responde({500, "text/xml",
                       apoio::EnvelopeSoap("<soap:Fault><faultcode>soap:Server</faultcode>"
                                           "<faultstring>Usuário não autorizado</faultstring></soap:Fault>")});

@@ -32,7 +32,7 @@ plataforma::ZipConcluido Compacta(const std::string& conteudo, std::size_t pedac
   return zip.Conclui("envio.xml");
 }
 
-TEST(ZipContinuo, UmaEntradaDeflateOuArmazenada) {
+TEST(ZipContinuo, OneEntryDeflatedOrStored) {
   apoio::DiretorioTemporario dir;
   const struct {
     const char* nome;
@@ -65,7 +65,7 @@ TEST(ZipContinuo, UmaEntradaDeflateOuArmazenada) {
   }
 }
 
-TEST(ZipContinuo, FalhaDeGravacaoChegaAoChamador) {
+TEST(ZipContinuo, AWriteFailureReachesTheCaller) {
   apoio::DiretorioTemporario dir;
   const std::string conteudo = Aleatorio(4 << 20, 16);
   apoio::GravaArquivo("envio.xml", conteudo);
@@ -80,7 +80,7 @@ TEST(ZipContinuo, FalhaDeGravacaoChegaAoChamador) {
   }
 }
 
-TEST(ZipContinuo, AbandonadoSemConcluirParaOCompactador) {
+TEST(ZipContinuo, AbandonedUnfinishedItStopsTheCompressor) {
   apoio::DiretorioTemporario dir;
   {
     plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
@@ -89,7 +89,7 @@ TEST(ZipContinuo, AbandonadoSemConcluirParaOCompactador) {
   EXPECT_TRUE(std::filesystem::exists("envio.zip")) << "left for its owner to remove";
 }
 
-TEST(Resumo, Md5EmHexadecimalMaiusculo) {
+TEST(Resumo, Md5InUpperCaseHexadecimal) {
   // RFC 1321 test suite.
   EXPECT_EQ(plataforma::Md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
   EXPECT_EQ(plataforma::Md5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");

@@ -2,18 +2,21 @@
 // to it, and the archives and messages it receives.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace apoio {
+class Processo;
+}
+
 namespace teste_sandbox {
 
 // A running tramaldo-sandbox on a free loopback port, with its own working
-// folder (data in the default sandbox-dados/, standard error in sandbox.log).
+// folder (data in the default sandbox-dados/).
 // Stopped with SIGTERM when the object ends, if the test has not stopped it;
 // it must then end with status 0.
 class Sandbox {
@@ -30,14 +33,14 @@ class Sandbox {
   int Porta() const { return porta_; }
   std::filesystem::path Pasta() const { return pasta_; }
   std::filesystem::path Dados() const { return pasta_ / "sandbox-dados"; }
-  std::string Log() const;
+  std::string Log() const;  // its standard error so far
 
   // Sends the signal and waits; the exit status, or 128 + signal when killed.
   int Encerra(int sinal);
 
  private:
-  pid_t pid_ = -1;
-  int saida_ = -1;
+  std::unique_ptr<apoio::Processo> processo_;
+  std::string log_;  // once it has ended
   std::filesystem::path pasta_;
   std::string primeiraLinha_;
   std::string url_;

@@ -52,7 +52,7 @@ std::string Md5Sum(const std::string& caminho) {
   return apoio::Md5Referencia(apoio::LeArquivo(caminho));
 }
 
-TEST_F(Pacote, ArquivosEResumo) {
+TEST_F(Pacote, FilesAndDigest) {
   std::filesystem::create_directory("saida");
   const auto pacote = Empacota(Movimento("11222333000181"), "saida/RET.TXT");
   const std::string xml = apoio::LeArquivo("envio.xml");
@@ -71,7 +71,7 @@ TEST_F(Pacote, ArquivosEResumo) {
 }
 
 // Many blocks through the compressor, ingredients copied in at the end.
-TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
+TEST_F(Pacote, ALargeMessageIsTheSameInTheFileAndTheZip) {
   const auto pacote = Empacota(apoio::MovimentoRepetido(30000));
   const std::string xml = apoio::LeArquivo("envio.xml");
   ASSERT_GT(xml.size(), 4u << 20);
@@ -82,13 +82,13 @@ TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
   EXPECT_EQ(apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"}).status, 0);
 }
 
-TEST_F(Pacote, SemSegundoArgumentoNaoHaCopia) {
+TEST_F(Pacote, WithoutASecondArgumentThereIsNoCopy) {
   Empacota(Movimento("11222333000181"));
   EXPECT_TRUE(std::filesystem::exists("envio.xml"));
   EXPECT_FALSE(std::filesystem::exists(".XML"));
 }
 
-TEST_F(Pacote, SubstituiOsArquivosAnteriores) {
+TEST_F(Pacote, ReplacesThePreviousFiles) {
   apoio::GravaArquivo("envio.xml", "antigo");
   apoio::GravaArquivo("envio.zip", std::string(100000, 'z'));
   Empacota(Movimento("99888777000166"));
@@ -96,7 +96,7 @@ TEST_F(Pacote, SubstituiOsArquivosAnteriores) {
   EXPECT_NE(apoio::LeArquivo("envio.xml").find("99888777000166"), std::string::npos);
 }
 
-TEST_F(Pacote, TraducaoQueFalhaDeixaOsAnterioresESemTemporarios) {
+TEST_F(Pacote, AFailedTranslationLeavesThePreviousFilesAndNoTemporaries) {
   apoio::GravaArquivo("envio.xml", "antigo");
   apoio::GravaArquivo("envio.zip", "zip antigo");
   std::filesystem::create_directory("saida");
@@ -111,7 +111,7 @@ TEST_F(Pacote, TraducaoQueFalhaDeixaOsAnterioresESemTemporarios) {
   EXPECT_TRUE(apoio::ArquivosCom(".tmp").empty());
 }
 
-TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
+TEST_F(Pacote, APreviousFileThatCannotBeReplacedFailsTheRun) {
   // A directory of that name cannot be replaced by a file.
   std::filesystem::create_directories("envio.zip/dentro");
   apoio::GravaArquivo("envio.xml", "antigo");
@@ -127,7 +127,7 @@ TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
 }
 
 // Only names of the run's own pattern, left by a process that is gone, are removed.
-TEST_F(Pacote, LimpaSoTemporariosDeExecucoesQueNaoExistemMais) {
+TEST_F(Pacote, CleansOnlyTemporariesOfRunsThatNoLongerExist) {
   const std::string morto = "999999999";  // above any process identifier the system hands out
   const std::string vivo = std::to_string(plataforma::IdentificadorProcesso());
   std::filesystem::create_directory("saida");

@@ -27,7 +27,7 @@ apoio::RespostaPreparada AosPoucos() {
   return r;
 }
 
-TEST(Prazo, RespostaGotejadaTerminaNoPrazoTotal) {
+TEST(Prazo, ADribbledAnswerEndsAtTheOverallDeadline) {
   const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
   apoio::ServidorSoap servidor;
   servidor.Responde(AosPoucos());
@@ -66,7 +66,7 @@ int PortaFechada() {
   return ntohs(endereco.sin_port);
 }
 
-TEST(Prazo, RelatoDizOndeAChamadaParou) {
+TEST(Prazo, TheReportSaysWhereTheCallStopped) {
   apoio::ServidorSoap servidor;
   struct Caso {
     std::string nome;

@@ -77,7 +77,7 @@ apoio::RespostaPreparada RespostaGrande(bool emPartes) {
   return r;
 }
 
-TEST(Transporte, ConexaoRecusadaDizUrlEAcao) {
+TEST(Transporte, ARefusedConnectionSaysUrlAndAction) {
   const std::string url =
       "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/sngpc/webservice/sngpc.asmx";
   try {
@@ -166,7 +166,7 @@ class ServidorQueDesliga {
 
 // Whatever the connection did, a call that got no whole answer is a transport
 // failure, never an answer read from what little arrived.
-TEST(Transporte, ConexaoDerrubadaEhFalhaDeTransporte) {
+TEST(Transporte, ADroppedConnectionIsATransportFailure) {
   const std::string cabecalhos =
       "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 400\r\n\r\n";
   for (const std::string& bytes :
@@ -185,7 +185,7 @@ TEST(Transporte, ConexaoDerrubadaEhFalhaDeTransporte) {
   }
 }
 
-TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
+TEST(Transporte, TheConnectionIsReusedUntilAFailure) {
   apoio::ServidorSoap servidor;
   std::atomic<int> pedidos{0};
   servidor.Responde([&pedidos](const apoio::PedidoRecebido&) {
@@ -208,7 +208,7 @@ TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
 #endif
 }
 
-TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
+TEST(Transporte, TheCallersTransportOutlivesTheClient) {
   apoio::ServidorSoap servidor;
   servidor.Responde({200, "text/xml", apoio::RespostaOperacao("ValidarUsuario", "ok")});
   auto transporte = std::make_shared<plataforma::ClienteHttp>();
@@ -220,7 +220,7 @@ TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
   EXPECT_EQ(recebidos[0].portaRemota, recebidos[1].portaRemota);
 }
 
-TEST(Transporte, RespostaGrandeDemaisEhRecusada) {
+TEST(Transporte, AnAnswerTooLargeIsRefused) {
   for (const bool emPartes : {false, true}) {
     SCOPED_TRACE(emPartes ? "chunked" : "Content-Length");
     apoio::ServidorSoap servidor;
@@ -237,7 +237,7 @@ TEST(Transporte, RespostaGrandeDemaisEhRecusada) {
 }
 
 // Neither a file nor the network may be read because an answer names them.
-TEST(Transporte, RespostaNaoLeEntidadesExternas) {
+TEST(Transporte, TheAnswerReadsNoExternalEntities) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo(dir.Caminho() / "segredo.txt", "SEGREDO");
   apoio::GravaArquivo(dir.Caminho() / "externo.dtd", "<!ENTITY lida \"DTD-LIDA\">");
@@ -279,7 +279,7 @@ TEST(Transporte, RespostaNaoLeEntidadesExternas) {
 }  // namespace
 
 // Time-outs and the user agent are the program's choice, handed to the transport.
-TEST(Transporte, OpcoesVemDasConfiguracoes) {
+TEST(Transporte, OptionsComeFromTheSettings) {
   const plataforma::OpcoesHttp o = [] {
     const apoio::AmbienteTemporario conexao("TRAMALDO_TIMEOUT_CONEXAO", "7");
     const apoio::AmbienteTemporario inatividade("TRAMALDO_TIMEOUT_INATIVIDADE", "nada");

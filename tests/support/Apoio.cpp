@@ -157,7 +157,7 @@ struct Processo::Dados {
 };
 
 Processo::Processo(const std::string& programa, const std::vector<std::string>& argumentos,
-                   const std::vector<std::string>& ambiente)
+                   const std::vector<std::string>& ambiente, const std::filesystem::path& pasta)
     : d_(std::make_unique<Dados>()) {
   // The child inherits this process's environment, with the additions for its start only.
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> anteriores;
@@ -177,8 +177,8 @@ Processo::Processo(const std::string& programa, const std::vector<std::string>& 
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   si.hStdOutput = Herdavel(d_->saida);
   si.hStdError = Herdavel(d_->erros);
-  d_->iniciado =
-      CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &d_->pi) != 0;
+  d_->iniciado = CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                pasta.empty() ? nullptr : pasta.wstring().c_str(), &si, &d_->pi) != 0;
   const DWORD erro = GetLastError();
   for (auto it = anteriores.rbegin(); it != anteriores.rend(); ++it)
     SetEnvironmentVariableW(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
@@ -234,7 +234,7 @@ struct Processo::Dados {
 };
 
 Processo::Processo(const std::string& programa, const std::vector<std::string>& argumentos,
-                   const std::vector<std::string>& ambiente)
+                   const std::vector<std::string>& ambiente, const std::filesystem::path& pasta)
     : d_(std::make_unique<Dados>()) {
   // This environment, with the additions in place of the same names.
   std::vector<std::string> variaveis = ambiente;
@@ -253,6 +253,7 @@ Processo::Processo(const std::string& programa, const std::vector<std::string>& 
   posix_spawn_file_actions_init(&acoes);
   posix_spawn_file_actions_addopen(&acoes, 1, d_->saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&acoes, 2, d_->erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!pasta.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
   // glibc reports a program that cannot be run here, not as the child's status.
   const int erro = ::posix_spawn(&d_->pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&acoes);
@@ -272,7 +273,11 @@ Processo::~Processo() {
 }
 
 void Processo::Mata() {
-  if (d_->pid > 0 && !d_->terminado) ::kill(d_->pid, SIGKILL);
+  Sinaliza(SIGKILL);
+}
+
+void Processo::Sinaliza(int sinal) {
+  if (d_->pid > 0 && !d_->terminado) ::kill(d_->pid, sinal);
 }
 
 ResultadoProcesso Processo::Espera(std::chrono::milliseconds limite) {
@@ -302,6 +307,16 @@ ResultadoProcesso Processo::Espera(std::chrono::milliseconds limite) {
 }
 
 #endif
+
+std::string Processo::SaidaAteAgora() const {
+  std::error_code ec;
+  return std::filesystem::exists(d_->saida, ec) ? LeArquivo(d_->saida) : std::string();
+}
+
+std::string Processo::ErrosAteAgora() const {
+  std::error_code ec;
+  return std::filesystem::exists(d_->erros, ec) ? LeArquivo(d_->erros) : std::string();
+}
 
 ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
                           const std::vector<std::string>& ambiente, std::chrono::milliseconds limite) {

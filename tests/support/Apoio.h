@@ -62,14 +62,14 @@ struct ResultadoProcesso {
 // How long a child may run before it is killed and the test fails.
 inline constexpr std::chrono::seconds kLimiteProcesso{90};
 
-// A child process started at once, in the current directory. `ambiente`
-// entries ("NOME=valor") are added to the environment; its standard output
-// and error are kept for Espera. A program that cannot be started fails the
-// test; a child still running when the object ends is killed.
+// A child process started at once, in `pasta` (the current directory when
+// empty). `ambiente` entries ("NOME=valor") are added to the environment; its
+// standard output and error are kept for Espera. A program that cannot be
+// started fails the test; a child still running when the object ends is killed.
 class Processo {
  public:
   Processo(const std::string& programa, const std::vector<std::string>& argumentos,
-           const std::vector<std::string>& ambiente = {});
+           const std::vector<std::string>& ambiente = {}, const std::filesystem::path& pasta = {});
   ~Processo();
   Processo(const Processo&) = delete;
   Processo& operator=(const Processo&) = delete;
@@ -78,6 +78,12 @@ class Processo {
   ResultadoProcesso Espera(std::chrono::milliseconds limite = kLimiteProcesso);
   // Kills the child at once (SIGKILL, TerminateProcess); Espera still collects it.
   void Mata();
+#ifndef _WIN32
+  void Sinaliza(int sinal);
+#endif
+  // What the child has written so far, while it runs.
+  std::string SaidaAteAgora() const;
+  std::string ErrosAteAgora() const;
 
  private:
   struct Dados;

@@ -165,7 +165,7 @@ class Insumo : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Insumo, GruposEItens) {
+TEST_F(Insumo, GroupsAndItems) {
   const std::string entrada = NotaFiscalEsperada("notaFiscalEntradaInsumo");
   const std::string recebimento = X("dataRecebimentoInsumo", "2024-03-07");
   const std::string transferencia = NotaFiscalEsperada("notaFiscalTransferenciaInsumo");
@@ -205,7 +205,7 @@ TEST_F(Insumo, GruposEItens) {
   });
 }
 
-TEST_F(Insumo, PerdaAparaTudoMenosAUnidade) {
+TEST_F(Insumo, ALossTrimsAllButTheUnit) {
   Verifica({
       {"motivo e unidade em branco", {Perda().Em(3, "  ").Em(54, " ")}, PerdaEsperada("", " ")},
       {"linha de 62 caracteres deixa o segundo fornecedor vazio",
@@ -214,7 +214,7 @@ TEST_F(Insumo, PerdaAparaTudoMenosAUnidade) {
   });
 }
 
-TEST_F(Insumo, DecisoesDaVenda) {
+TEST_F(Insumo, TheSalesDecisions) {
   const std::string branco100(100, ' ');
   Verifica({
       {"conselho em branco em 161 vem de 434",

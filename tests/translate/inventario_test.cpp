@@ -60,7 +60,7 @@ class Inventario : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Inventario, CadaLinhaUmEnvoltorio) {
+TEST_F(Inventario, EachLineItsOwnWrapper) {
   const std::string vazio32 =
       X("entradaMedicamentos",
         X("medicamentoEntrada", X("classeTerapeutica") + X("registroMSMedicamento") +

@@ -177,7 +177,7 @@ class Manipulado : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Manipulado, RegistrosEGrupos) {
+TEST_F(Manipulado, RecordsAndGroups) {
   Verifica({
       {"entrada seguida de entrada", {Entrada(), Entrada()}, kEntrada + kEntrada},
       {"entrada seguida de grupo e de perda de medicamento",
@@ -221,7 +221,7 @@ TEST_F(Manipulado, RegistrosEGrupos) {
   });
 }
 
-TEST_F(Manipulado, DecisoesDaVenda) {
+TEST_F(Manipulado, TheSalesDecisions) {
   const std::string branco100(100, ' ');
   Verifica({
       {"conselho em branco em 161 vem de 434",

@@ -119,7 +119,7 @@ class Medicamento : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Medicamento, GruposEItens) {
+TEST_F(Medicamento, GroupsAndItems) {
   const std::string entrada = NotaFiscalEsperada("notaFiscalEntradaMedicamento");
   const std::string recebimento = X("dataRecebimentoMedicamento", "2024-03-05");
   const std::string transferencia = NotaFiscalEsperada("notaFiscalTransferenciaMedicamento");
@@ -173,7 +173,7 @@ TEST_F(Medicamento, GruposEItens) {
   });
 }
 
-TEST_F(Medicamento, LinhasCurtasEDatasEmBranco) {
+TEST_F(Medicamento, ShortLinesAndBlankDates) {
   const std::string notaVazia = X("numeroNotaFiscal") + X("tipoOperacaoNotaFiscal") +
                                 X("dataNotaFiscal", "--") + X("cnpjOrigem") + X("cnpjDestino");
   const std::string medicamentoVazio = X("registroMSMedicamento") + X("numeroLoteMedicamento") +
@@ -202,7 +202,7 @@ TEST_F(Medicamento, LinhasCurtasEDatasEmBranco) {
   });
 }
 
-TEST_F(Medicamento, DecisoesDaVenda) {
+TEST_F(Medicamento, TheSalesDecisions) {
   const std::string branco100(100, ' ');
   const std::string compradorSemDocumento =
       X("compradorMedicamento", X("nomeComprador", Cp1252("José Antônio da Silva")) + X("tipoDocumento") +
@@ -232,7 +232,7 @@ TEST_F(Medicamento, DecisoesDaVenda) {
   });
 }
 
-TEST_F(Medicamento, EntradaNumArquivoDeInventario) {
+TEST_F(Medicamento, AMovementInAnInventoryFile) {
   const std::string inventario = Linha("31").Em(3, "11222333000181").Em(17, "12345678909").Em(28, "20240301");
   EXPECT_EQ(Medicamentos({Perda()}, inventario), kPerda);
 }

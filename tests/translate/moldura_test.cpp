@@ -32,7 +32,7 @@ class Moldura : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Moldura, CabecalhoDeMovimentacao) {
+TEST_F(Moldura, MovementHeader) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({Cabecalho("01"), "99"}));
   EXPECT_EQ(t.xml, kDeclaracao +
                        "<mensagemSNGPC xmlns=\"urn:sngpc-schema\"><cabecalho>"
@@ -46,7 +46,7 @@ TEST_F(Moldura, CabecalhoDeMovimentacao) {
   EXPECT_FALSE(t.dados.Consulta);
 }
 
-TEST_F(Moldura, CabecalhoDeInventario) {
+TEST_F(Moldura, InventoryHeader) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({Cabecalho("31", "2"), "99"}));
   EXPECT_EQ(apoio::SemDeclaracao(t.xml),
             "<mensagemSNGPCInventario xmlns=\"urn:sngpc-schema\"><cabecalho>"
@@ -56,7 +56,7 @@ TEST_F(Moldura, CabecalhoDeInventario) {
   EXPECT_EQ(t.dados.Ambiente, "2");
 }
 
-TEST_F(Moldura, CabecalhoCurtoDeixaCamposVazios) {
+TEST_F(Moldura, AShortHeaderLeavesFieldsEmpty) {
   const struct {
     int tamanho;
     std::string email, ambiente;
@@ -72,26 +72,26 @@ TEST_F(Moldura, CabecalhoCurtoDeixaCamposVazios) {
   }
 }
 
-TEST_F(Moldura, FimLogoNaPrimeiraLinhaNaoTemCredenciais) {
+TEST_F(Moldura, AnEndOnTheFirstLineHasNoCredentials) {
   // Nothing would be sent but a message without credentials.
   EXPECT_THROW(apoio::TraduzTexto("99\r\n"), std::runtime_error);
   EXPECT_THROW(apoio::TraduzTexto("99"), std::runtime_error);
 }
 
-TEST_F(Moldura, LinhasQueNenhumRegistroTomaSaoPuladas) {
+TEST_F(Moldura, LinesNoRecordTakesAreSkipped) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({"", "X", "XX qualquer coisa", "9", " 99", Cabecalho("01"),
                                                     Linha("03").Em(3, "1234567890123"), "1", "99"}));
   EXPECT_NE(t.xml.find("<medicamentos></medicamentos>"), std::string::npos);
   EXPECT_EQ(t.xml.find("1234567890123"), std::string::npos);
 }
 
-TEST_F(Moldura, NadaDepoisDoFimELido) {
+TEST_F(Moldura, NothingAfterTheEndIsRead) {
   const auto t =
       apoio::TraduzTexto(apoio::Arquivo({Cabecalho("01"), "99", Cabecalho("01"), "\x01\x02 lixo"}));
   EXPECT_EQ(t.xml.find("<mensagemSNGPC"), t.xml.rfind("<mensagemSNGPC"));
 }
 
-TEST_F(Moldura, ConsultaSemCabecalho) {
+TEST_F(Moldura, AQueryWithoutAHeader) {
   const auto t = apoio::TraduzTexto(
       apoio::Arquivo({Consulta("11222333000181", "0123456789ABCDEF0123456789ABCDEF", "2"), "99"}));
   EXPECT_EQ(t.xml, kDeclaracao);  // no root: the declaration alone
@@ -103,7 +103,7 @@ TEST_F(Moldura, ConsultaSemCabecalho) {
   EXPECT_EQ(t.dados.Ambiente, "2");
 }
 
-TEST_F(Moldura, AUltimaConsultaValeEAMarcaFica) {
+TEST_F(Moldura, TheLastQueryCountsAndTheFlagStays) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({
       Consulta("11111111111111", "AAAA", "1"),
       Cabecalho("01", "2"),  // overwrites the credentials, not the query flag
@@ -126,7 +126,7 @@ std::string Falha(const std::string& conteudo) {
   return "(sem falha)";
 }
 
-TEST_F(Moldura, FalhasDizemOndeEOPorque) {
+TEST_F(Moldura, FailuresSayWhereAndWhy) {
   const struct {
     std::string conteudo;
     std::string mensagem;
@@ -147,7 +147,7 @@ TEST_F(Moldura, FalhasDizemOndeEOPorque) {
   for (const auto& c : casos) EXPECT_EQ(Falha(c.conteudo), c.mensagem);
 }
 
-TEST_F(Moldura, ValoresEscapadosEmIso88591) {
+TEST_F(Moldura, ValuesEscapedInIso88591) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo(
       {Linha("01").Em(3, "A&B<C>D").Em(17, Cp1252("é€“x”\t")).Em(17 + 6, "\tz").Ate(40), "99"}));
   EXPECT_NE(t.xml.find("<cnpjEmissor>A&amp;B&lt;C&gt;D</cnpjEmissor>"), std::string::npos);
@@ -165,7 +165,7 @@ TEST_F(Moldura, ValoresEscapadosEmIso88591) {
 }
 
 // The containers fill in the order of the file, interleaved; each keeps its own order.
-TEST_F(Moldura, ContainersIntercalados) {
+TEST_F(Moldura, InterleavedContainers) {
   apoio::GravaArquivo("entrada.txt", apoio::Arquivo({Cabecalho("01"), "99"}));
   traducao::TLeitor leitor("entrada.txt");
   traducao::TMensagem mensagem("m.tmp");
@@ -209,7 +209,7 @@ TEST_F(Moldura, AMovementBeforeTheHeaderFailsSayingItsLineAndType) {
   }
 }
 
-TEST_F(Moldura, DocumentoNaoSalvoNaoDeixaArquivo) {
+TEST_F(Moldura, AnUnsavedDocumentLeavesNoFile) {
   {
     traducao::TMensagem mensagem("m.tmp");
     EXPECT_TRUE(std::filesystem::exists("m.tmp"));
@@ -221,7 +221,7 @@ TEST_F(Moldura, DocumentoNaoSalvoNaoDeixaArquivo) {
 
 namespace {
 
-TEST_F(Moldura, ExemploDeConsulta) {
+TEST_F(Moldura, TheQueryExample) {
   const auto t = apoio::TraduzTexto(apoio::LeArquivo(std::string(TRAMALDO_EXAMPLES_DIR) + "/consulta.txt"));
   EXPECT_EQ(t.xml, kDeclaracao);
   EXPECT_TRUE(t.dados.Consulta);
@@ -235,7 +235,7 @@ TEST_F(Moldura, ExemploDeConsulta) {
 }  // namespace
 
 // The status file and the checker rely on hearing of every line the loop passes over.
-TEST_F(Moldura, ObservadorOuveCadaLinhaPulada) {
+TEST_F(Moldura, TheObserverHearsEachSkippedLine) {
   struct Ouvinte : traducao::TObservador {
     std::vector<std::pair<long, std::string>> puladas;
     void LinhaIgnorada(long linha, std::string_view tipo) override { puladas.emplace_back(linha, tipo); }
@@ -251,7 +251,7 @@ TEST_F(Moldura, ObservadorOuveCadaLinhaPulada) {
 }
 
 // A group's date is written after its items but comes from the group's own line.
-TEST_F(Moldura, ObservadorOuveDeQueLinhaVemCadaElemento) {
+TEST_F(Moldura, TheObserverHearsWhichLineEachElementComesFrom) {
   struct Ouvinte : traducao::TObservador {
     std::vector<std::pair<long, std::string>> elementos;
     void ElementoDeCampo(long linha, const traducao::Campo& c) override {
