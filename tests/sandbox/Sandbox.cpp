@@ -175,15 +175,6 @@ std::string AvaliaXPath(const std::string& xml, const std::string& expressao) {
 
 }  // namespace
 
-bool Molde(const std::string& texto, const std::string& molde) {
-  if (texto.size() != molde.size()) return false;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const bool digito = texto[i] >= '0' && texto[i] <= '9';
-    if (molde[i] == '#' ? !digito : texto[i] != molde[i]) return false;
-  }
-  return true;
-}
-
 bool Recibo(const std::string& texto, const std::string& hash) {
   return Molde(texto, "Arquivo recebido com sucesso em ##/##/#### às ##:##:##. Hash: " + hash + ".");
 }

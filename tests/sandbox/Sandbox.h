@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace apoio {
-class Processo;
-}
+#include "support/Apoio.h"
 
 namespace teste_sandbox {
 
@@ -70,8 +68,7 @@ Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta);
 Http Chama(const Sandbox& s, const std::string& operacao,
            const std::vector<std::pair<std::string, std::string>>& parametros);
 
-// The text has the form of the pattern, where "#" stands for any digit.
-bool Molde(const std::string& texto, const std::string& molde);
+using apoio::Molde;
 // The receipt for an accepted archive of that digest, with its date and time.
 bool Recibo(const std::string& texto, const std::string& hash);
 
