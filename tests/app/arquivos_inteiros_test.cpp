@@ -2,26 +2,20 @@
 // the next run clears what a killed one left.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "support/Apoio.h"
 
-extern char** environ;
-
 namespace {
-
-using apoio::Linha;
 
 const std::vector<std::string> kSemServico = {
     "TRAMALDO_URL_HOMOLOGACAO=http://127.0.0.1:1/sngpc/webservice/sngpc.asmx",
     "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx"};
 
-std::string Pequeno(std::string_view cnpj) {
-  return apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1"), "99"});
+std::string Pequeno(std::string cnpj) {
+  return apoio::Arquivo({apoio::Cabecalho("01", {.cnpj = std::move(cnpj)}), "99"});
 }
 
 bool ComTamanho(const std::vector<std::string>& nomes) {
@@ -47,25 +41,17 @@ class ArquivosInteiros : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(ArquivosInteiros, MortoDuranteOEmpacotamentoNaoDeixaArquivoPelaMetade) {
+TEST_F(ArquivosInteiros, KilledWhilePackagingLeavesNoHalfWrittenFile) {
   apoio::GravaArquivo("entrada.txt", apoio::MovimentoRepetido(400000));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const auto& a : kSemServico) ::putenv(const_cast<char*>(a.c_str()));
-    if (!std::freopen("/dev/null", "w", stdout)) ::_exit(126);
-    ::execl(TRAMALDO_BIN, TRAMALDO_BIN, "entrada.txt", "RET.TXT", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  apoio::Processo execucao(TRAMALDO_BIN, {"entrada.txt", "RET.TXT"}, kSemServico);
   // Killed once both temporaries hold bytes: mid-way through the message.
   const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!(ComTamanho(apoio::ArquivosCom("envio.xml.tmp-")) &&
            ComTamanho(apoio::ArquivosCom("envio.zip.tmp-"))) &&
          std::chrono::steady_clock::now() < limite)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it could be killed";
+  execucao.Mata();
+  ASSERT_EQ(execucao.Espera().status, 128 + SIGKILL) << "the run ended before it could be killed";
   EsperaAnterioresIntactos();
   EXPECT_EQ(apoio::ArquivosCom(".tmp-").size(), 2u) << "envio.xml and envio.zip under their temporary names";
 
@@ -77,7 +63,7 @@ TEST_F(ArquivosInteiros, MortoDuranteOEmpacotamentoNaoDeixaArquivoPelaMetade) {
 }
 
 // Files may grow no further than the limit: every write past it fails, as on a full disk.
-TEST_F(ArquivosInteiros, DiscoCheioNaoDeixaArquivoParcial) {
+TEST_F(ArquivosInteiros, AFullDiskLeavesNoPartialFile) {
   apoio::GravaArquivo("entrada.txt", apoio::MovimentoRepetido(100000));
   const auto r = apoio::Executa(
       "/bin/sh",
@@ -93,7 +79,7 @@ TEST_F(ArquivosInteiros, DiscoCheioNaoDeixaArquivoParcial) {
   EXPECT_NE(linhas[1].find("File too large"), std::string::npos) << linhas[1];
 }
 
-TEST_F(ArquivosInteiros, EntradaChamadaEnvioXmlTmpNaoEhTocada) {
+TEST_F(ArquivosInteiros, AnInputNamedEnvioXmlTmpIsNotTouched) {
   const std::string entrada = Pequeno("11222333000181");
   apoio::GravaArquivo("envio.xml.tmp", entrada);
   apoio::Executa(TRAMALDO_BIN, {"envio.xml.tmp", "RET.TXT"}, kSemServico);

@@ -1,16 +1,14 @@
 // The status record an ERP reads instead of the result file's Portuguese:
 // written only when asked for, whole, with every field, never the password.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "VersaoProjeto.h"
 #include "support/Apoio.h"
+#include "support/Referencia.h"
 #include "support/ServidorSoap.h"
 
 namespace {
@@ -20,27 +18,14 @@ using apoio::Linha;
 constexpr const char* kSenha = "segredo\"123";
 
 std::string Entrada() {
-  return apoio::Arquivo({Linha("01")
-                             .Em(3, "11222333000181")
-                             .Em(28, "20240101")
-                             .Em(36, "20240131")
-                             .Em(44, "a@b.c")
-                             .Em(144, kSenha)
-                             .Em(254, "1"),
+  return apoio::Arquivo({apoio::Cabecalho("01", {.email = "a@b.c", .senha = kSenha}),
                          Linha("6 ").Em(3, "grupo digitado errado"), "XY", "99"});
 }
 
-std::string Md5Hex(const std::string& dados) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(dados.data(), dados.size(), md, &n, EVP_md5(), nullptr);
-  std::string hex;
-  char par[3];
-  for (unsigned int i = 0; i < n; ++i) {
-    std::snprintf(par, sizeof par, "%02X", md[i]);
-    hex += par;
-  }
-  return hex;
+// A time stamp with its offset, such as "2024-03-01T10:00:00-03:00", quoted.
+bool DataIso(const std::string& valor) {
+  return apoio::Molde(valor, "\"####-##-##T##:##:##+##:##\"") ||
+         apoio::Molde(valor, "\"####-##-##T##:##:##-##:##\"");
 }
 
 std::string Campo(const std::string& json, const std::string& nome) {
@@ -67,7 +52,7 @@ class Estado : public ::testing::Test {
   apoio::ServidorSoap servidor_;
 };
 
-TEST_F(Estado, ExecucaoBemSucedidaTemTodosOsCampos) {
+TEST_F(Estado, ASuccessfulRunHasEveryField) {
   servidor_.Responde(
       {200, "text/xml",
        apoio::RespostaOperacao("EnviaArquivoSNGPC", "Recebido \"ok\"\r\n01/01/2024 10:00:00: falso")});
@@ -76,15 +61,15 @@ TEST_F(Estado, ExecucaoBemSucedidaTemTodosOsCampos) {
   const std::string json = apoio::LeArquivo("retorno.json");
   EXPECT_EQ(json.find("segredo"), std::string::npos);
   EXPECT_EQ(SemVirgula(Campo(json, "versao")), "\"" TRAMALDO_VERSAO_TEXTO "\"");
-  const std::regex iso(R"("\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d")");
-  EXPECT_TRUE(std::regex_match(SemVirgula(Campo(json, "inicio")), iso)) << json;
-  EXPECT_TRUE(std::regex_match(SemVirgula(Campo(json, "fim")), iso)) << json;
+  EXPECT_TRUE(DataIso(SemVirgula(Campo(json, "inicio")))) << json;
+  EXPECT_TRUE(DataIso(SemVirgula(Campo(json, "fim")))) << json;
   EXPECT_EQ(SemVirgula(Campo(json, "arquivoEntrada")), "\"entrada.txt\"");
   EXPECT_EQ(SemVirgula(Campo(json, "arquivoRetorno")), "\"retorno.txt\"");
   EXPECT_EQ(SemVirgula(Campo(json, "ambiente")), "\"1\"");
   EXPECT_EQ(SemVirgula(Campo(json, "endereco")), "\"" + servidor_.Url() + "\"");
   EXPECT_EQ(SemVirgula(Campo(json, "operacao")), "\"EnviaArquivoSNGPC\"");
-  EXPECT_EQ(SemVirgula(Campo(json, "hash")), "\"" + Md5Hex(apoio::LeArquivo("envio.zip")) + "\"");
+  EXPECT_EQ(SemVirgula(Campo(json, "hash")),
+            "\"" + apoio::Md5Referencia(apoio::LeArquivo("envio.zip")) + "\"");
   EXPECT_EQ(SemVirgula(Campo(json, "etapaFalha")), "null");
   EXPECT_EQ(SemVirgula(Campo(json, "pedidoEnviado")), "true");
   EXPECT_EQ(SemVirgula(Campo(json, "statusHttp")), "200");
@@ -98,7 +83,7 @@ TEST_F(Estado, ExecucaoBemSucedidaTemTodosOsCampos) {
   EXPECT_EQ(json.rfind("}\n"), json.size() - 2);
 }
 
-TEST_F(Estado, CadaEtapaQueFalha) {
+TEST_F(Estado, EachStageThatFails) {
   struct Caso {
     std::string nome;
     std::string entrada;  // empty: no input file
@@ -174,7 +159,7 @@ TEST_F(Estado, CadaEtapaQueFalha) {
   }
 }
 
-TEST_F(Estado, SemAConfiguracaoNaoHaArquivoNovo) {
+TEST_F(Estado, WithoutTheSettingThereIsNoNewFile) {
   apoio::GravaArquivo("entrada.txt", Entrada());
   servidor_.Responde({200, "text/xml", apoio::RespostaOperacao("EnviaArquivoSNGPC", "ok")});
   Tramaldo({"entrada.txt", "RET"}, servidor_.Url(), false);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string_view>
 
 #include "VersaoProjeto.h"
 #include "support/Apoio.h"
@@ -19,20 +19,21 @@ const std::vector<std::string> kSemServico = {
     "TRAMALDO_URL_PRODUCAO=http://127.0.0.1:1/webservice/sngpc.asmx",
     "TRAMALDO_MENSAGEM_ARQUIVO=mensagem.txt"};
 
-std::string Movimento(std::string_view cnpj = "11222333000181") {
-  return apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1"), "99"});
+std::string Movimento() {
+  return apoio::Arquivo({apoio::Cabecalho("01"), "99"});
 }
 
 apoio::ResultadoProcesso Tramaldo(const std::vector<std::string>& argumentos) {
   return apoio::Executa(TRAMALDO_BIN, argumentos, kSemServico);
 }
 
-// Text of a result line after its time stamp; checks the stamp's form.
+// Text of a result line after its time stamp, a date with or without the time; checks the stamp's form.
 std::string TextoDaLinha(const std::string& linha) {
-  std::smatch m;
-  EXPECT_TRUE(std::regex_match(linha, m, std::regex(R"((\d\d/\d\d/\d{4}( \d\d:\d\d:\d\d)?): (.*))")))
-      << linha;
-  return m.size() > 3 ? m[3].str() : "";
+  for (const std::string_view carimbo : {"##/##/#### ##:##:##: ", "##/##/####: "})
+    if (apoio::Molde(std::string_view(linha).substr(0, carimbo.size()), carimbo))
+      return linha.substr(carimbo.size());
+  ADD_FAILURE() << linha;
+  return "";
 }
 
 std::vector<std::string> Textos(const std::string& arquivo) {
@@ -46,7 +47,7 @@ class Execucao : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
+TEST_F(Execucao, WithoutAnArgumentItShowsTheUsageAndCreatesNoFile) {
   for (const auto& argumentos : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     const auto r = Tramaldo(argumentos);
     EXPECT_EQ(r.status, 0);
@@ -58,7 +59,7 @@ TEST_F(Execucao, SemArgumentoMostraOUsoENaoCriaArquivo) {
 }
 
 #ifndef _WIN32
-TEST_F(Execucao, SemDestinoAMensagemVaiParaASaidaDeErros) {
+TEST_F(Execucao, WithoutATargetTheMessageGoesToStandardError) {
   // Unset, or naming a file that cannot be written: the message is not lost.
   for (const auto& ambiente :
        {std::vector<std::string>{},
@@ -73,7 +74,7 @@ TEST_F(Execucao, SemDestinoAMensagemVaiParaASaidaDeErros) {
 
 // Where the ERP starts the program, tramaldo.ini beside it holds the settings;
 // the environment still wins.
-TEST_F(Execucao, ConfiguracaoDoArquivoIniAoLadoDoExecutavel) {
+TEST_F(Execucao, SettingsComeFromTheIniFileBesideTheExecutable) {
   std::filesystem::create_directory("programa");
   const std::filesystem::path copia =
       std::filesystem::path("programa") / std::filesystem::path(TRAMALDO_BIN).filename();
@@ -102,7 +103,7 @@ TEST_F(Execucao, ConfiguracaoDoArquivoIniAoLadoDoExecutavel) {
       << Textos("AMBIENTE.TXT").at(1);
 }
 
-TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
+TEST_F(Execucao, HelpAndVersionGoToStandardOutputWritingNoFile) {
   struct Caso {
     std::string argumento;
     std::string inicio;  // what standard output starts with
@@ -128,7 +129,7 @@ TEST_F(Execucao, AjudaEVersaoNaSaidaPadraoSemGravarArquivo) {
 }
 
 // Only the exact first argument is an option; anything else names the input file.
-TEST_F(Execucao, QuaseOpcaoEhNomeDeArquivo) {
+TEST_F(Execucao, ANearOptionIsAFileName) {
   for (const std::string nome : {"--versao", "--HELP", "-h", "--version ", "-v"}) {
     SCOPED_TRACE(nome);
     const auto r = Tramaldo({nome});
@@ -144,7 +145,7 @@ TEST_F(Execucao, QuaseOpcaoEhNomeDeArquivo) {
   EXPECT_EQ(Textos("--version").size(), 3u);
 }
 
-TEST_F(Execucao, ArquivoDeEntradaInexistente) {
+TEST_F(Execucao, AMissingInputFile) {
   const auto r = Tramaldo({"nao-existe.txt"});
   EXPECT_EQ(r.status, 0);
   const std::string conteudo = apoio::LeArquivo("retorno.txt");
@@ -162,7 +163,7 @@ TEST_F(Execucao, ArquivoDeEntradaInexistente) {
   EXPECT_EQ(textos[2], "Transmiss\xE3o Finalizada");
 }
 
-TEST_F(Execucao, RetornoTxtAcumulaExecucoes) {
+TEST_F(Execucao, RetornoTxtGathersRuns) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   Tramaldo({"entrada.txt"});
   Tramaldo({"nao-existe.txt"});
@@ -173,7 +174,7 @@ TEST_F(Execucao, RetornoTxtAcumulaExecucoes) {
   EXPECT_NE(textos[4].find("nao-existe.txt"), std::string::npos);
 }
 
-TEST_F(Execucao, SegundoArgumentoRecebeORetornoEACopiaDaMensagem) {
+TEST_F(Execucao, TheSecondArgumentGetsTheResultAndTheMessagesCopy) {
   std::filesystem::create_directory("ret");
   apoio::GravaArquivo("ret/RET.TXT", "resultado antigo\r\n");
   apoio::GravaArquivo("entrada.txt", Movimento());
@@ -188,13 +189,13 @@ TEST_F(Execucao, SegundoArgumentoRecebeORetornoEACopiaDaMensagem) {
   EXPECT_TRUE(std::filesystem::exists("envio.zip"));
 }
 
-TEST_F(Execucao, TmpDeixadoPorExecucaoAnteriorVemAntes) {
+TEST_F(Execucao, ATmpLeftByAnEarlierRunComesFirst) {
   apoio::GravaArquivo("RET.TXT.TMP", "01/01/2024 10:00:00: Transmiss\xE3o Iniciada...\r\n");
   Tramaldo({"nao-existe.txt", "RET.TXT"});
   EXPECT_EQ(Textos("RET.TXT").size(), 4u);
 }
 
-TEST_F(Execucao, RegistroQueNaoPodeSerCriadoTerminaComStatus1) {
+TEST_F(Execucao, AResultThatCannotBeCreatedEndsWithStatus1) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   const auto r = Tramaldo({"entrada.txt", "pasta-inexistente/RET.TXT"});
   EXPECT_EQ(r.status, 1);
@@ -206,7 +207,7 @@ TEST_F(Execucao, RegistroQueNaoPodeSerCriadoTerminaComStatus1) {
   EXPECT_FALSE(std::filesystem::exists("envio.xml"));
 }
 
-TEST_F(Execucao, TraducaoQueFalhaNaoTocaNaTransmissaoAnterior) {
+TEST_F(Execucao, AFailedTranslationLeavesThePreviousTransmissionAlone) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   Tramaldo({"entrada.txt"});
   const std::string xml = apoio::LeArquivo("envio.xml");

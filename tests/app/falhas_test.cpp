@@ -10,7 +10,7 @@ using plataforma::ErroArquivo;
 using plataforma::OperacaoArquivo;
 
 // The platform gives facts; the sentence is the same on every system.
-TEST(Falhas, FrasesDeArquivo) {
+TEST(Falhas, FileSentences) {
   const struct {
     ErroArquivo erro;
     const char* frase;
@@ -34,7 +34,7 @@ TEST(Falhas, FrasesDeArquivo) {
   for (const auto& c : casos) EXPECT_EQ(DescreveFalha(c.erro), c.frase);
 }
 
-TEST(Falhas, OutrasFalhasTrazemSuaFrase) {
+TEST(Falhas, OtherFailuresBringTheirOwnSentence) {
   EXPECT_EQ(DescreveFalha(std::runtime_error("Arquivo incompleto.")), "Arquivo incompleto.");
 }
 

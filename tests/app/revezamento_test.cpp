@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <openssl/evp.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <zip.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -23,69 +17,20 @@
 
 #include "platform/Trava.h"
 #include "support/Apoio.h"
+#include "support/Referencia.h"
 #include "support/ServidorSoap.h"
-
-extern char** environ;
 
 namespace {
 
 using apoio::Linha;
 
 // A movement file of `perdas` loss records, so a run takes a while to write.
-std::string Movimento(std::string_view cnpj, int perdas) {
-  std::string s =
-      apoio::Arquivo({Linha("01").Em(3, cnpj).Em(28, "20240101").Em(36, "20240131").Em(254, "1")});
+std::string Movimento(std::string cnpj, int perdas) {
+  std::string s = apoio::Arquivo({apoio::Cabecalho("01", {.cnpj = std::move(cnpj)})});
   const std::string perda =
       Linha("08").Em(3, "20240110").Em(11, "1234567890123").Em(24, "LOTE").Em(44, "1").Em(50, "1").Ate(120);
   for (int i = 0; i < perdas; ++i) s += perda + "\r\n";
   return s + "99\r\n";
-}
-
-pid_t Inicia(const std::string& programa, const std::vector<std::string>& argumentos,
-             const std::vector<std::string>& ambiente) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const auto& a : ambiente) ::putenv(const_cast<char*>(a.c_str()));
-    std::vector<char*> argv{const_cast<char*>(programa.c_str())};
-    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
-    ::execv(programa.c_str(), argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Espera(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string DecodificaBase64(std::string texto) {
-  std::erase(texto, '\r');
-  std::erase(texto, '\n');
-  std::string bytes(texto.size() / 4 * 3, '\0');
-  const int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                      reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
-  std::size_t enchimento = 0;
-  for (std::size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) ++enchimento;
-  bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n) - enchimento);
-  return bytes;
-}
-
-std::string Md5(const std::string& dados) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(dados.data(), dados.size(), md, &n, EVP_md5(), nullptr);
-  std::string hex;
-  char par[3];
-  for (unsigned int i = 0; i < n; ++i) {
-    std::snprintf(par, sizeof par, "%02X", md[i]);
-    hex += par;
-  }
-  return hex;
 }
 
 std::string Parametro(const std::string& corpo, std::string_view nome) {
@@ -97,27 +42,9 @@ std::string Parametro(const std::string& corpo, std::string_view nome) {
 }
 
 // The one entry of a ZIP archive held in memory; empty when it cannot be read.
-std::string EntradaDoZip(const std::string& zipBytes) {
-  zip_error_t erro;
-  zip_error_init(&erro);
-  zip_source_t* fonte = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &erro);
-  zip_t* z = fonte ? zip_open_from_source(fonte, ZIP_RDONLY, &erro) : nullptr;
-  std::string conteudo;
-  if (z && zip_get_num_entries(z, 0) == 1) {
-    zip_stat_t st;
-    if (zip_stat_index(z, 0, 0, &st) == 0)
-      if (zip_file_t* f = zip_fopen_index(z, 0, 0)) {
-        conteudo.resize(st.size);
-        if (zip_fread(f, conteudo.data(), st.size) != static_cast<zip_int64_t>(st.size)) conteudo.clear();
-        zip_fclose(f);
-      }
-  }
-  if (z)
-    zip_close(z);
-  else if (fonte)
-    zip_source_free(fonte);
-  zip_error_fini(&erro);
-  return conteudo;
+std::string EntradaDoZip(const std::string& zip) {
+  const auto entradas = apoio::LeZip(zip);
+  return entradas && entradas->size() == 1 ? entradas->front().conteudo : "";
 }
 
 bool BemFormado(const std::string& xml) {
@@ -130,11 +57,11 @@ bool BemFormado(const std::string& xml) {
 // The service's answer names what it got: the CNPJ of a whole message whose
 // archive matches its digest, or what was wrong with it.
 apoio::RespostaPreparada Confere(const apoio::PedidoRecebido& pedido) {
-  const std::string zip = DecodificaBase64(Parametro(pedido.corpo, "Arq"));
+  const std::string zip = apoio::DecodificaBase64EmLinhas(Parametro(pedido.corpo, "Arq")).value_or("");
   const std::string hash = Parametro(pedido.corpo, "HashIdentificacao");
   const std::string xml = EntradaDoZip(zip);
   std::string texto;
-  if (Md5(zip) != hash)
+  if (apoio::Md5Referencia(zip) != hash)
     texto = "HASH ERRADO";
   else if (!BemFormado(xml))
     texto = "XML MAL FORMADO";
@@ -148,7 +75,7 @@ std::vector<std::string> Ambiente(const apoio::ServidorSoap& servidor, std::vect
   return outros;
 }
 
-TEST(Revezamento, DuasExecucoesNaMesmaPastaRevezam) {
+TEST(Revezamento, TwoRunsInOneFolderTakeTurns) {
   apoio::ServidorSoap servidor;
   servidor.Responde(Confere);
   const auto ambiente = Ambiente(servidor);
@@ -158,10 +85,10 @@ TEST(Revezamento, DuasExecucoesNaMesmaPastaRevezam) {
     apoio::DiretorioTemporario dir;
     apoio::GravaArquivo("a.txt", Movimento("11111111000111", 3000));
     apoio::GravaArquivo("b.txt", Movimento("22222222000122", 3000));
-    const pid_t a = Inicia(TRAMALDO_BIN, {"a.txt", "A.RET"}, ambiente);
-    const pid_t b = Inicia(TRAMALDO_BIN, {"b.txt", "B.RET"}, ambiente);
-    ASSERT_EQ(Espera(a), 0);
-    ASSERT_EQ(Espera(b), 0);
+    apoio::Processo a(TRAMALDO_BIN, {"a.txt", "A.RET"}, ambiente);
+    apoio::Processo b(TRAMALDO_BIN, {"b.txt", "B.RET"}, ambiente);
+    ASSERT_EQ(a.Espera().status, 0);
+    ASSERT_EQ(b.Espera().status, 0);
     const std::string ra = apoio::LeArquivo("A.RET"), rb = apoio::LeArquivo("B.RET");
     if (ra.find("MAL FORMADO") != std::string::npos || rb.find("MAL FORMADO") != std::string::npos ||
         ra.find("HASH ERRADO") != std::string::npos || rb.find("HASH ERRADO") != std::string::npos)
@@ -182,7 +109,7 @@ TEST(Revezamento, DuasExecucoesNaMesmaPastaRevezam) {
   EXPECT_EQ(servidor.Pedidos().size(), 2u * kTentativas);
 }
 
-TEST(Revezamento, SegundaExecucaoEsperaAteOLimiteEFalhaComClareza) {
+TEST(Revezamento, TheSecondRunWaitsUpToTheLimitAndFailsClearly) {
   apoio::ServidorSoap servidor;
   servidor.Responde(Confere);
   apoio::DiretorioTemporario dir;
@@ -243,23 +170,23 @@ class ServicoRetido {
   bool solto_ = false;
 };
 
-TEST(Interrupcao, ExecucaoMortaDuranteAChamadaNaoDeixaORetornoAnterior) {
+TEST(Interrupcao, ARunKilledDuringTheCallLeavesNoPreviousResult) {
   apoio::ServidorSoap servidor;
   ServicoRetido retido(servidor);
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("a.txt", Movimento("11111111000111", 1));
   apoio::GravaArquivo("RET", "20/02/2020 14:05:09: Arquivo recebido com sucesso\r\n");
   apoio::GravaArquivo("RET.json", "{}");
-  const pid_t p = Inicia(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_STATUS=1"}));
+  apoio::Processo p(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_STATUS=1"}));
   ASSERT_TRUE(retido.EsperaPedido(std::chrono::seconds(30)));
-  ::kill(p, SIGKILL);
-  Espera(p);
+  p.Mata();
+  p.Espera();
   EXPECT_FALSE(std::filesystem::exists("RET"));
   EXPECT_FALSE(std::filesystem::exists("RET.json"));
   EXPECT_EQ(apoio::LinhasRetorno(apoio::LeArquivo("RET.TMP")).size(), 1u);  // the start line alone
 }
 
-TEST(Interrupcao, ExecucaoMortaEmQualquerPontoDeixaRetornoInteiroOuNenhum) {
+TEST(Interrupcao, ARunKilledAtAnyPointLeavesAWholeResultOrNone) {
   apoio::ServidorSoap servidor;
   servidor.Responde(Confere);
   std::mt19937 sorteio(20241213);
@@ -269,10 +196,10 @@ TEST(Interrupcao, ExecucaoMortaEmQualquerPontoDeixaRetornoInteiroOuNenhum) {
     apoio::DiretorioTemporario dir;
     apoio::GravaArquivo("a.txt", Movimento("11111111000111", 500));
     apoio::GravaArquivo("RET", "antigo\r\n");
-    const pid_t p = Inicia(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_STATUS=1"}));
+    apoio::Processo p(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_STATUS=1"}));
     std::this_thread::sleep_for(std::chrono::microseconds(sorteio() % 400000));
-    ::kill(p, SIGKILL);
-    Espera(p);
+    p.Mata();
+    p.Espera();
     if (!std::filesystem::exists("RET")) {
       ++ausentes;
       EXPECT_FALSE(std::filesystem::exists("RET.json"));

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Registros, DocumentoIgualAoGeradoDasTabelas) {
+TEST(Registros, TheDocumentMatchesTheOneGeneratedFromTheTables) {
   const std::string gerado = registros::Documento();
   const std::string guardado = apoio::LeArquivo(TRAMALDO_REGISTROS_MD);
   EXPECT_TRUE(gerado == guardado)
@@ -18,7 +18,7 @@ TEST(Registros, DocumentoIgualAoGeradoDasTabelas) {
 }
 
 // A record type the translation reads must have its section in the document.
-TEST(Registros, TodoTipoLidoEstaDocumentado) {
+TEST(Registros, EveryTypeReadIsDocumented) {
   struct Ouvinte : traducao::TObservador {
     bool ignorada = false, lida = false;
     void LinhaIgnorada(long linha, std::string_view) override { ignorada |= linha == 2; }

@@ -17,7 +17,7 @@ std::vector<std::string> LeLinhas(const std::string& conteudo) {
   return linhas;
 }
 
-TEST(LeitorArquivo, FinsDeLinha) {
+TEST(LeitorArquivo, LineEnds) {
   apoio::DiretorioTemporario dir;
   const struct {
     std::string conteudo;
@@ -34,14 +34,14 @@ TEST(LeitorArquivo, FinsDeLinha) {
   for (const auto& c : casos) EXPECT_EQ(LeLinhas(c.conteudo), c.linhas) << c.conteudo;
 }
 
-TEST(LeitorArquivo, LinhasMaioresQueOBuffer) {
+TEST(LeitorArquivo, LinesLongerThanTheBuffer) {
   apoio::DiretorioTemporario dir;
   const std::string longa(1'000'003, 'x');
   const std::string curta = "99";
   EXPECT_EQ(LeLinhas(longa + "\r\n" + curta + "\n" + longa), (std::vector<std::string>{longa, curta, longa}));
 }
 
-TEST(LeitorArquivo, ArquivoInexistenteDizONomeEOMotivo) {
+TEST(LeitorArquivo, AMissingFileTellsItsNameAndTheReason) {
   apoio::DiretorioTemporario dir;
   try {
     plataforma::LeitorArquivo leitor("nao-existe.txt");
@@ -56,7 +56,7 @@ TEST(LeitorArquivo, ArquivoInexistenteDizONomeEOMotivo) {
   }
 }
 
-TEST(ArquivoSaida, SubstituiDestinoExistente) {
+TEST(ArquivoSaida, ReplacesAnExistingTarget) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("novo", "N");
   apoio::GravaArquivo("velho", "V");
@@ -69,7 +69,7 @@ TEST(ArquivoSaida, SubstituiDestinoExistente) {
   EXPECT_EQ(apoio::LeArquivo("velho"), "M");
 }
 
-TEST(ArquivoSaida, NomesComAcentos) {
+TEST(ArquivoSaida, NamesWithAccents) {
   apoio::DiretorioTemporario dir;
   const std::string nome = "movimentação-março.txt";  // UTF-8, as the command line gives it
   {
@@ -84,7 +84,7 @@ TEST(ArquivoSaida, NomesComAcentos) {
   EXPECT_FALSE(plataforma::ArquivoExiste("ã.txt"));
 }
 
-TEST(ArquivoSaida, TemporarioReleOQueRecebeu) {
+TEST(ArquivoSaida, ATemporaryReadsBackWhatItReceived) {
   apoio::DiretorioTemporario dir;
   auto temporario = plataforma::ArquivoSaida::Temporario();
   const std::string grande(200000, 'x');
@@ -95,7 +95,7 @@ TEST(ArquivoSaida, TemporarioReleOQueRecebeu) {
   EXPECT_EQ(relido, "<insumos>" + grande);
 }
 
-TEST(ArquivoEntrada, LeEmBlocosDoTamanhoPedido) {
+TEST(ArquivoEntrada, ReadsInBlocksOfTheAskedSize) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("dados", "0123456789");
   plataforma::ArquivoEntrada arquivo("dados");
@@ -107,7 +107,7 @@ TEST(ArquivoEntrada, LeEmBlocosDoTamanhoPedido) {
   EXPECT_THROW(plataforma::ArquivoEntrada("nao-existe"), std::runtime_error);
 }
 
-TEST(ArquivoSaida, MoveNaoSubstituiDestinoExistente) {
+TEST(ArquivoSaida, MoveDoesNotReplaceAnExistingTarget) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("a", "A");
   apoio::GravaArquivo("b", "B");
@@ -130,7 +130,7 @@ std::time_t Local(int ano, int mes, int dia, int h, int m, int s) {
   return std::mktime(&t);
 }
 
-TEST(Relogio, DataCurtaEHoraLonga) {
+TEST(Relogio, ShortDateAndLongTime) {
   EXPECT_EQ(plataforma::FormataDataHora(Local(2020, 2, 20, 14, 5, 9)), "20/02/2020 14:05:09");
   EXPECT_EQ(plataforma::FormataDataHora(Local(2024, 12, 31, 23, 59, 59)), "31/12/2024 23:59:59");
   EXPECT_EQ(plataforma::FormataDataHora(Local(2024, 1, 2, 0, 0, 1)), "02/01/2024 00:00:01");

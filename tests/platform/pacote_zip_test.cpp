@@ -10,35 +10,10 @@
 
 namespace {
 
-struct Entrada {
-  std::string nome;
-  zip_uint16_t metodo;
-  zip_uint64_t compactado;
-  std::string conteudo;
-};
-
-std::vector<Entrada> LeZip(const std::string& caminho) {
-  int erro = 0;
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-  EXPECT_NE(z, nullptr) << erro;
-  std::vector<Entrada> entradas;
-  if (!z) return entradas;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    zip_stat_t st;
-    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-    std::string conteudo(st.size, '\0');
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    EXPECT_NE(f, nullptr) << zip_strerror(z);
-    if (f && st.size) {
-      EXPECT_EQ(zip_fread(f, conteudo.data(), st.size), static_cast<zip_int64_t>(st.size));
-    }
-    if (f) {
-      EXPECT_EQ(zip_fclose(f), 0) << "CRC";
-    }
-    entradas.push_back({st.name, st.comp_method, st.comp_size, conteudo});
-  }
-  zip_discard(z);
-  return entradas;
+std::vector<apoio::EntradaZip> LeZip(const std::string& caminho) {
+  auto entradas = apoio::LeZip(apoio::LeArquivo(caminho));
+  EXPECT_TRUE(entradas) << caminho << " unreadable, or an entry's CRC is wrong";
+  return entradas.value_or(std::vector<apoio::EntradaZip>{});
 }
 
 std::string Aleatorio(std::size_t n, unsigned alfabeto = 256) {
@@ -57,7 +32,7 @@ plataforma::ZipConcluido Compacta(const std::string& conteudo, std::size_t pedac
   return zip.Conclui("envio.xml");
 }
 
-TEST(ZipContinuo, UmaEntradaDeflateOuArmazenada) {
+TEST(ZipContinuo, OneEntryDeflatedOrStored) {
   apoio::DiretorioTemporario dir;
   const struct {
     const char* nome;
@@ -90,7 +65,7 @@ TEST(ZipContinuo, UmaEntradaDeflateOuArmazenada) {
   }
 }
 
-TEST(ZipContinuo, FalhaDeGravacaoChegaAoChamador) {
+TEST(ZipContinuo, AWriteFailureReachesTheCaller) {
   apoio::DiretorioTemporario dir;
   const std::string conteudo = Aleatorio(4 << 20, 16);
   apoio::GravaArquivo("envio.xml", conteudo);
@@ -105,7 +80,7 @@ TEST(ZipContinuo, FalhaDeGravacaoChegaAoChamador) {
   }
 }
 
-TEST(ZipContinuo, AbandonadoSemConcluirParaOCompactador) {
+TEST(ZipContinuo, AbandonedUnfinishedItStopsTheCompressor) {
   apoio::DiretorioTemporario dir;
   {
     plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
@@ -114,7 +89,7 @@ TEST(ZipContinuo, AbandonadoSemConcluirParaOCompactador) {
   EXPECT_TRUE(std::filesystem::exists("envio.zip")) << "left for its owner to remove";
 }
 
-TEST(Resumo, Md5EmHexadecimalMaiusculo) {
+TEST(Resumo, Md5InUpperCaseHexadecimal) {
   // RFC 1321 test suite.
   EXPECT_EQ(plataforma::Md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
   EXPECT_EQ(plataforma::Md5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");

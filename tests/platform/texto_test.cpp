@@ -9,7 +9,7 @@ struct CasoTexto {
   std::string utf8;
 };
 
-TEST(Texto, Cp1252IdaEVolta) {
+TEST(Texto, Cp1252RoundTrip) {
   const CasoTexto casos[] = {
       {"Farmacia", "Farmacia"},
       {"Jos\xE9 Concei\xE7\xE3o", "José Conceição"},
@@ -25,12 +25,12 @@ TEST(Texto, Cp1252IdaEVolta) {
   }
 }
 
-TEST(Texto, ByteIndefinidoViraControleC1) {
+TEST(Texto, AnUndefinedByteBecomesAC1Control) {
   EXPECT_EQ(plataforma::CodigoCp1252(0x81), U'\x81');
   EXPECT_EQ(plataforma::Cp1252ParaUtf8("\x81"), "\xC2\x81");
 }
 
-TEST(Texto, CaractereForaDoCp1252ViraInterrogacao) {
+TEST(Texto, ACharacterOutsideCp1252BecomesAQuestionMark) {
   const std::pair<std::string, std::string> casos[] = {
       {"日本", "??"},
       {"a😀b", "a?b"},
@@ -44,7 +44,7 @@ TEST(Texto, CaractereForaDoCp1252ViraInterrogacao) {
 
 }  // namespace
 
-TEST(Texto, Utf8EmArquivoWindows1252) {
+TEST(Texto, Utf8InAWindows1252File) {
   const struct {
     std::string_view linha;
     std::size_t posicao;
@@ -60,7 +60,7 @@ TEST(Texto, Utf8EmArquivoWindows1252) {
   for (const auto& c : casos) EXPECT_EQ(plataforma::PosicaoUtf8Latino(c.linha), c.posicao) << c.linha;
 }
 
-TEST(Texto, Utf8Valido) {
+TEST(Texto, ValidUtf8) {
   const struct {
     std::string_view texto;
     bool valido;

@@ -64,7 +64,7 @@ class Validacao : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Validacao, ErrosDizemDeQualElementoSao) {
+TEST_F(Validacao, ErrorsSayWhichElementTheyBelongTo) {
   // Elements in document order: raiz 1, grupo 2, a 3, b 4, grupo 5, a 6, b 7.
   const auto c = Valida(
       "<raiz xmlns=\"urn:t\"><grupo><a>123</a><b>12x</b></grupo><grupo><a>456</a></grupo></raiz>", false);
@@ -79,12 +79,12 @@ TEST_F(Validacao, ErrosDizemDeQualElementoSao) {
   EXPECT_EQ(c.fechados, 6);
 }
 
-TEST_F(Validacao, DocumentoValido) {
+TEST_F(Validacao, AValidDocument) {
   const auto c = Valida("<raiz xmlns=\"urn:t\"><grupo><a>123</a><b>456</b></grupo></raiz>", true);
   EXPECT_TRUE(c.erros.empty());
 }
 
-TEST_F(Validacao, MalFormadoOuComDtd) {
+TEST_F(Validacao, MalformedOrWithADtd) {
   for (const std::string& xml : {
            std::string("<raiz xmlns=\"urn:t\"><grupo><a>123</a>"),
            std::string(""),
@@ -100,7 +100,7 @@ TEST_F(Validacao, MalFormadoOuComDtd) {
 
 // Includes come from the schema's own folder only; nothing from elsewhere or
 // from the network.
-TEST_F(Validacao, InclusoesSoDaPastaDoEsquema) {
+TEST_F(Validacao, IncludesOnlyFromTheSchemasFolder) {
   fs::create_directory("fora");
   apoio::GravaArquivo("fora/tipos.xsd", kTipos);
   for (const char* inclusao : {"../fora/tipos.xsd", "http://127.0.0.1:1/tipos.xsd", "/etc/passwd"}) {
@@ -112,7 +112,7 @@ TEST_F(Validacao, InclusoesSoDaPastaDoEsquema) {
   EXPECT_THROW(plataforma::EsquemaXml("xsd/nao-existe.xsd"), plataforma::ErroEsquema);
 }
 
-TEST_F(Validacao, ArquivoQueNaoExiste) {
+TEST_F(Validacao, AFileThatDoesNotExist) {
   plataforma::EsquemaXml esquema("xsd/principal.xsd");
   Coleta c;
   EXPECT_THROW(esquema.Valida("nao-existe.xml", c), std::runtime_error);

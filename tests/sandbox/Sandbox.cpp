@@ -1,17 +1,15 @@
 #include "sandbox/Sandbox.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 #include <openssl/evp.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -40,19 +38,6 @@ std::string Escapa(const std::string& s) {
   return r;
 }
 
-// Waits for the child without hanging the suite when it does not end.
-int Aguarda(pid_t pid) {
-  int status = 0;
-  for (int i = 0; i < 6000; ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return 128 + SIGKILL;
-}
-
 }  // namespace
 
 Sandbox::Sandbox(std::vector<std::string> argumentos) {
@@ -61,36 +46,15 @@ Sandbox::Sandbox(std::vector<std::string> argumentos) {
   std::string modelo = (std::filesystem::temp_directory_path() / "tramaldo-sandbox-XXXXXX").string();
   if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
   pasta_ = modelo;
-  int tubo[2];
-  if (::pipe(tubo) != 0) throw std::runtime_error("pipe");
-  std::vector<std::string> todos = {SANDBOX_BIN, "--port", "0"};
+  std::vector<std::string> todos = {"--port", "0"};
   todos.insert(todos.end(), argumentos.begin(), argumentos.end());
-  const std::string log = (pasta_ / "sandbox.log").string();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::close(tubo[0]);
-    ::dup2(tubo[1], STDOUT_FILENO);
-    const int erros = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(erros, STDERR_FILENO);
-    if (::chdir(pasta_.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    for (auto& a : todos) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(tubo[1]);
-  saida_ = tubo[0];
+  processo_ = std::make_unique<apoio::Processo>(SANDBOX_BIN, todos, std::vector<std::string>{}, pasta_);
   // The address is the first line; a process that ends first has failed to start.
   std::string lido;
-  while (lido.find('\n') == std::string::npos) {
-    pollfd p{saida_, POLLIN, 0};
-    if (::poll(&p, 1, 30000) <= 0) break;
-    char b[256];
-    const ssize_t n = ::read(saida_, b, sizeof b);
-    if (n <= 0) break;
-    lido.append(b, static_cast<std::size_t>(n));
-  }
+  for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       lido.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limite;
+       std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+    lido = processo_->SaidaAteAgora();
   primeiraLinha_ = lido.substr(0, lido.find('\n'));
   // "tramaldo-sandbox: http://HOST:PORT/sngpc/webservice/sngpc.asmx"
   const std::string prefixo = "tramaldo-sandbox: http://";
@@ -113,7 +77,7 @@ Sandbox::Sandbox(std::vector<std::string> argumentos) {
 
 Sandbox::~Sandbox() {
   // Every test checks a clean end: a sanitizer report or a crash shows up here.
-  if (pid_ > 0) {
+  if (processo_) {
     const int status = Encerra(SIGTERM);
     if (status != 0) ADD_FAILURE() << "tramaldo-sandbox ended with status " << status << "\n" << Log();
   }
@@ -126,21 +90,16 @@ std::string Sandbox::UrlProducao() const {
 }
 
 std::string Sandbox::Log() const {
-  try {
-    return apoio::LeArquivo(pasta_ / "sandbox.log");
-  } catch (const std::exception&) {
-    return {};
-  }
+  return processo_ ? processo_->ErrosAteAgora() : log_;
 }
 
 int Sandbox::Encerra(int sinal) {
-  if (pid_ <= 0) return -1;
-  ::kill(pid_, sinal);
-  const int status = Aguarda(pid_);
-  pid_ = -1;
-  if (saida_ >= 0) ::close(saida_);
-  saida_ = -1;
-  return status;
+  if (!processo_) return -1;
+  processo_->Sinaliza(sinal);
+  const auto r = processo_->Espera(std::chrono::seconds(60));
+  log_ = r.erros;
+  processo_.reset();
+  return r.status;
 }
 
 std::string Envelope(const std::string& operacao,
@@ -162,6 +121,25 @@ Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corp
   httplib::Headers cabecalhos;
   if (!operacao.empty()) cabecalhos.emplace("SOAPAction", "\"http://tempuri.org/" + operacao + "\"");
   const auto r = cliente.Post(caminho.c_str(), cabecalhos, corpo, "text/xml; charset=\"utf-8\"");
+  if (!r) return {};
+  return {r->status, r->get_header_value("Content-Type"), r->body};
+}
+
+Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::string& corpo,
+                   const std::string& operacao, std::size_t pedaco) {
+  httplib::Client cliente(s.Host(), s.Porta());
+  httplib::Headers cabecalhos;
+  if (!operacao.empty()) cabecalhos.emplace("SOAPAction", "\"http://tempuri.org/" + operacao + "\"");
+  const auto r = cliente.Post(
+      caminho, cabecalhos,
+      [&](std::size_t deslocamento, httplib::DataSink& destino) {
+        if (deslocamento < corpo.size())
+          destino.write(corpo.data() + deslocamento, std::min(pedaco, corpo.size() - deslocamento));
+        else
+          destino.done();
+        return true;
+      },
+      "text/xml");
   if (!r) return {};
   return {r->status, r->get_header_value("Content-Type"), r->body};
 }
@@ -196,15 +174,6 @@ std::string AvaliaXPath(const std::string& xml, const std::string& expressao) {
 }
 
 }  // namespace
-
-bool Molde(const std::string& texto, const std::string& molde) {
-  if (texto.size() != molde.size()) return false;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const bool digito = texto[i] >= '0' && texto[i] <= '9';
-    if (molde[i] == '#' ? !digito : texto[i] != molde[i]) return false;
-  }
-  return true;
-}
 
 bool Recibo(const std::string& texto, const std::string& hash) {
   return Molde(texto, "Arquivo recebido com sucesso em ##/##/#### às ##:##:##. Hash: " + hash + ".");

@@ -2,17 +2,19 @@
 // to it, and the archives and messages it receives.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/Apoio.h"
+
 namespace teste_sandbox {
 
 // A running tramaldo-sandbox on a free loopback port, with its own working
-// folder (data in the default sandbox-dados/, standard error in sandbox.log).
+// folder (data in the default sandbox-dados/).
 // Stopped with SIGTERM when the object ends, if the test has not stopped it;
 // it must then end with status 0.
 class Sandbox {
@@ -29,14 +31,14 @@ class Sandbox {
   int Porta() const { return porta_; }
   std::filesystem::path Pasta() const { return pasta_; }
   std::filesystem::path Dados() const { return pasta_ / "sandbox-dados"; }
-  std::string Log() const;
+  std::string Log() const;  // its standard error so far
 
   // Sends the signal and waits; the exit status, or 128 + signal when killed.
   int Encerra(int sinal);
 
  private:
-  pid_t pid_ = -1;
-  int saida_ = -1;
+  std::unique_ptr<apoio::Processo> processo_;
+  std::string log_;  // once it has ended
   std::filesystem::path pasta_;
   std::string primeiraLinha_;
   std::string url_;
@@ -57,14 +59,16 @@ std::string Envelope(const std::string& operacao,
 // POSTs a body with the operation's SOAPAction (none when `operacao` is empty).
 Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corpo,
            const std::string& operacao, int timeoutSegundos = 30);
+// The same POST with the body sent in chunks of `pedaco` bytes, its length not announced.
+Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::string& corpo,
+                   const std::string& operacao, std::size_t pedaco);
 Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta);
 
 // Calls an operation on the homologation path.
 Http Chama(const Sandbox& s, const std::string& operacao,
            const std::vector<std::pair<std::string, std::string>>& parametros);
 
-// The text has the form of the pattern, where "#" stands for any digit.
-bool Molde(const std::string& texto, const std::string& molde);
+using apoio::Molde;
 // The receipt for an accepted archive of that digest, with its date and time.
 bool Recibo(const std::string& texto, const std::string& hash);
 

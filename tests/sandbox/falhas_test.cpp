@@ -1,6 +1,5 @@
 // Faults chosen on the command line, and requests outside the contract.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include "platform/Resumo.h"
@@ -172,22 +171,8 @@ TEST(SandboxHostil, BodiesAndMessagesBeyondTheLimitAreRefused) {
   }
   {
     SCOPED_TRACE("chunked");
-    httplib::Client cliente(s.Host(), s.Porta());
-    httplib::Headers cabecalhos = {{"SOAPAction", "\"http://tempuri.org/ValidarUsuario\""}};
-    const auto r = cliente.Post(
-        "/sngpc/webservice/sngpc.asmx", cabecalhos,
-        [&](std::size_t deslocamento, httplib::DataSink& destino) {
-          if (deslocamento < grande.size()) {
-            destino.write(grande.data() + deslocamento,
-                          std::min<std::size_t>(4096, grande.size() - deslocamento));
-          } else {
-            destino.done();
-          }
-          return true;
-        },
-        "text/xml");
-    ASSERT_TRUE(r);
-    EsperaFault({r->status, r->get_header_value("Content-Type"), r->body}, "Client", esperado, "chunked");
+    EsperaFault(PostaEmPartes(s, "/sngpc/webservice/sngpc.asmx", grande, "ValidarUsuario", 4096), "Client",
+                esperado, "chunked");
   }
   {
     SCOPED_TRACE("archive that inflates beyond the limit");

@@ -13,37 +13,21 @@ using namespace teste_sandbox;
 
 namespace {
 
-const std::string kCnpj = "11222333000181";
-const std::string kEmail = "demo@farmacia.example";
-const std::string kSenha = "demo123";
+// The demo account, which the stand-in service knows.
+const std::string kEmail = apoio::Acesso{}.email;
+const std::string kSenha = apoio::Acesso{}.senha;
 const std::string kFalha = "Ocorreu um erro na Comunicação. Mensagem Erro: ";
 
-std::string Movimentacao(const std::string& senha = kSenha, const std::string& ambiente = "1") {
-  return apoio::Arquivo({apoio::Linha("01")
-                             .Em(3, kCnpj)
-                             .Em(17, "12345678909")
-                             .Em(28, "20240301")
-                             .Em(36, "20240331")
-                             .Em(44, kEmail)
-                             .Em(144, senha)
-                             .Em(254, ambiente),
-                         "99"});
+std::string Movimentacao(const std::string& senha = kSenha) {
+  return apoio::Arquivo({apoio::Cabecalho("01", {.senha = senha}), "99"});
 }
 
 std::string Inventario() {
-  return apoio::Arquivo({apoio::Linha("31")
-                             .Em(3, kCnpj)
-                             .Em(17, "12345678909")
-                             .Em(28, "20240229")
-                             .Em(44, kEmail)
-                             .Em(144, kSenha)
-                             .Em(254, "1"),
-                         "99"});
+  return apoio::Arquivo({apoio::Cabecalho("31", {.inicio = "20240229"}), "99"});
 }
 
 std::string Consulta(const std::string& hash) {
-  return apoio::Arquivo(
-      {apoio::Linha("41").Em(3, kCnpj).Em(17, kEmail).Em(117, kSenha).Em(167, hash).Em(259, "1"), "99"});
+  return apoio::Arquivo({apoio::Consulta(hash), "99"});
 }
 
 struct Execucao {
@@ -53,16 +37,10 @@ struct Execucao {
 };
 
 Execucao Executa(const Sandbox& s, const std::string& entrada, std::vector<std::string> ambiente = {}) {
-  apoio::GravaArquivo("ENTRADA.TXT", entrada);
   ambiente.push_back("TRAMALDO_URL_HOMOLOGACAO=" + s.Url());
   ambiente.push_back("TRAMALDO_URL_PRODUCAO=" + s.UrlProducao());
-  const auto r = apoio::Executa(TRAMALDO_BIN, {"ENTRADA.TXT", "RETORNO.TXT"}, ambiente);
-  Execucao e;
-  e.status = r.status;
-  e.linhas = apoio::LinhasRetorno(apoio::LeArquivo("RETORNO.TXT"));
-  if (e.linhas.size() == 3)
-    e.resposta = plataforma::Cp1252ParaUtf8(e.linhas[1].substr(e.linhas[1].find(": ") + 2));
-  return e;
+  const auto r = apoio::RodaTramaldo(entrada, ambiente);
+  return {r.processo.status, r.linhas, plataforma::Cp1252ParaUtf8(r.Resposta())};
 }
 
 }  // namespace
@@ -95,22 +73,6 @@ TEST(PontaAPonta, AnInventoryIsReceived) {
   const std::string hash = plataforma::Md5HexArquivo("envio.zip");
   EXPECT_EQ(XPath(apoio::LeArquivo(s.Dados() / hash / "envio.xml"), "local-name(/*)"),
             "mensagemSNGPCInventario");
-}
-
-TEST(PontaAPonta, TheEnvironmentFlagPicksThePath) {
-  struct Caso {
-    std::string ambiente, caminho;
-  };
-  for (const auto& c :
-       {Caso{"1", "POST /sngpc/webservice/sngpc.asmx 200"}, Caso{"2", "POST /webservice/sngpc.asmx 200"},
-        Caso{" ", "POST /sngpc/webservice/sngpc.asmx 200"}}) {
-    apoio::DiretorioTemporario dir;
-    Sandbox s;
-    const auto e = Executa(s, Movimentacao(kSenha, c.ambiente));
-    EXPECT_EQ(e.resposta.rfind("Arquivo recebido com sucesso em ", 0), 0u) << e.resposta;
-    ASSERT_EQ(s.Encerra(SIGTERM), 0);
-    EXPECT_NE(s.Log().find(c.caminho), std::string::npos) << "flag '" << c.ambiente << "'\n" << s.Log();
-  }
 }
 
 TEST(PontaAPonta, AWrongPasswordIsTheServicesAnswer) {

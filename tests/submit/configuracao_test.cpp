@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ArquivoIni, ValorDeUmNome) {
+TEST(ArquivoIni, ValueOfAName) {
   const struct {
     const char* ini;
     const char* esperado;
@@ -35,7 +35,7 @@ TEST(ArquivoIni, ValorDeUmNome) {
             "http://h/a?b=c");
 }
 
-TEST(ArquivoIni, FicaAoLadoDoExecutavel) {
+TEST(ArquivoIni, SitsBesideTheExecutable) {
   const std::string ini = submissao::CaminhoIni();
   EXPECT_TRUE(ini.ends_with("tramaldo.ini")) << ini;
   EXPECT_GT(ini.size(), std::string("tramaldo.ini").size()) << "a folder precedes the name";

@@ -38,7 +38,7 @@ void Atende(apoio::ServidorSoap& servidor, const std::string& descricao) {
   });
 }
 
-TEST(Enderecos, ConstantesEVariaveisDeAmbiente) {
+TEST(Enderecos, ConstantsAndEnvironmentVariables) {
   {
     apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO"), p("TRAMALDO_URL_PRODUCAO");
     EXPECT_EQ(EnderecoHomologacao(), kHomologacao);
@@ -55,7 +55,7 @@ TEST(Enderecos, ConstantesEVariaveisDeAmbiente) {
   EXPECT_EQ(EnderecoProducao(), "https://127.0.0.1:9/p");
 }
 
-TEST(Enderecos, SemEnderecoVaiParaHomologacao) {
+TEST(Enderecos, WithoutAnAddressItGoesToHomologation) {
   apoio::ServidorSoap servidor;
   apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO", servidor.Url("/h/sngpc.asmx"));
   Atende(servidor,
@@ -72,7 +72,7 @@ TEST(Enderecos, SemEnderecoVaiParaHomologacao) {
   EXPECT_EQ(pedidos[2].metodo + " " + pedidos[2].caminho, "POST /real/sngpc.asmx");
 }
 
-TEST(Descricao, EnderecoEAcoesVemDaDescricao) {
+TEST(Descricao, AddressAndActionsComeFromTheDescription) {
   apoio::ServidorSoap servidor;
   Atende(servidor,
          Descricao("<wsdl:port name=\"sngpcSoap\" binding=\"tns:sngpcSoap\"><soap:address location=\"" +
@@ -91,7 +91,7 @@ TEST(Descricao, EnderecoEAcoesVemDaDescricao) {
       << "not in the binding";
 }
 
-TEST(Descricao, PortaSemEnderecoFalha) {
+TEST(Descricao, APortWithoutAnAddressFails) {
   apoio::ServidorSoap servidor;
   const std::string local = servidor.Url("/sngpc.asmx?WSDL");
   const std::string mensagem =
@@ -115,7 +115,7 @@ TEST(Descricao, PortaSemEnderecoFalha) {
   for (const auto& p : servidor.Pedidos()) EXPECT_EQ(p.metodo, "GET");
 }
 
-TEST(Descricao, DescricaoInacessivelFalha) {
+TEST(Descricao, AnUnreachableDescriptionFails) {
   apoio::ServidorSoap servidor;
   servidor.Responde({404, "text/html", "não há"});
   const std::string local = servidor.Url("/sngpc.asmx?WSDL");
@@ -127,7 +127,7 @@ TEST(Descricao, DescricaoInacessivelFalha) {
   }
 }
 
-TEST(Descricao, DescricaoDaAgencia) {
+TEST(Descricao, TheAgencysDescription) {
   if (!apoio::TemReferencia()) GTEST_SKIP() << "reference files absent";
   std::string wsdl = apoio::LeArquivo(apoio::Referencia("sngpc.wsdl"));
   apoio::ServidorSoap servidor;

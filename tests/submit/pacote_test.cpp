@@ -1,10 +1,8 @@
 #include "submit/Pacote.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "app/Falhas.h"
 #include "platform/Processo.h"
@@ -37,27 +35,16 @@ class Pacote : public ::testing::Test {
 
 // The single entry of a ZIP archive.
 std::pair<std::string, std::string> EntradaUnica(const std::string& caminho) {
-  int erro = 0;
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
-  if (!z) return {"(inválido)", ""};
-  EXPECT_EQ(zip_get_num_entries(z, 0), 1);
-  zip_stat_t st;
-  zip_stat_index(z, 0, 0, &st);
-  std::string conteudo(st.size, '\0');
-  zip_file_t* f = zip_fopen_index(z, 0, 0);
-  zip_fread(f, conteudo.data(), st.size);
-  EXPECT_EQ(zip_fclose(f), 0);
-  std::string nome = st.name;
-  zip_discard(z);
-  return {nome, conteudo};
+  const auto entradas = apoio::LeZip(apoio::LeArquivo(caminho));
+  if (!entradas) return {"(inválido)", ""};
+  EXPECT_EQ(entradas->size(), 1u);
+  if (entradas->empty()) return {"(vazio)", ""};
+  return {entradas->front().nome, entradas->front().conteudo};
 }
 
 std::uint64_t TamanhoCompactado(const std::string& caminho) {
-  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, nullptr);
-  zip_stat_t st;
-  zip_stat_index(z, 0, 0, &st);
-  zip_discard(z);
-  return st.comp_size;
+  const auto entradas = apoio::LeZip(apoio::LeArquivo(caminho));
+  return entradas && !entradas->empty() ? entradas->front().compactado : 0;
 }
 
 // A digest from code the program does not use: a check independent of its own MD5.
@@ -65,7 +52,7 @@ std::string Md5Sum(const std::string& caminho) {
   return apoio::Md5Referencia(apoio::LeArquivo(caminho));
 }
 
-TEST_F(Pacote, ArquivosEResumo) {
+TEST_F(Pacote, FilesAndDigest) {
   std::filesystem::create_directory("saida");
   const auto pacote = Empacota(Movimento("11222333000181"), "saida/RET.TXT");
   const std::string xml = apoio::LeArquivo("envio.xml");
@@ -77,13 +64,14 @@ TEST_F(Pacote, ArquivosEResumo) {
   EXPECT_EQ(pacote.caminho, "envio.zip");
   EXPECT_EQ(pacote.tamanho, std::filesystem::file_size("envio.zip"));
   EXPECT_EQ(EntradaUnica("envio.zip"), std::make_pair(std::string("envio.xml"), xml));
-  EXPECT_TRUE(std::regex_match(pacote.hash, std::regex("[0-9A-F]{32}"))) << pacote.hash;
+  EXPECT_EQ(pacote.hash.size(), 32u);
+  EXPECT_EQ(pacote.hash.find_first_not_of("0123456789ABCDEF"), std::string::npos) << pacote.hash;
   EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
   EXPECT_EQ(submissao::CalculaHashArquivo("envio.zip"), pacote.hash);
 }
 
 // Many blocks through the compressor, ingredients copied in at the end.
-TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
+TEST_F(Pacote, ALargeMessageIsTheSameInTheFileAndTheZip) {
   const auto pacote = Empacota(apoio::MovimentoRepetido(30000));
   const std::string xml = apoio::LeArquivo("envio.xml");
   ASSERT_GT(xml.size(), 4u << 20);
@@ -94,13 +82,13 @@ TEST_F(Pacote, MensagemGrandeIgualNoArquivoENoZip) {
   EXPECT_EQ(apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"}).status, 0);
 }
 
-TEST_F(Pacote, SemSegundoArgumentoNaoHaCopia) {
+TEST_F(Pacote, WithoutASecondArgumentThereIsNoCopy) {
   Empacota(Movimento("11222333000181"));
   EXPECT_TRUE(std::filesystem::exists("envio.xml"));
   EXPECT_FALSE(std::filesystem::exists(".XML"));
 }
 
-TEST_F(Pacote, SubstituiOsArquivosAnteriores) {
+TEST_F(Pacote, ReplacesThePreviousFiles) {
   apoio::GravaArquivo("envio.xml", "antigo");
   apoio::GravaArquivo("envio.zip", std::string(100000, 'z'));
   Empacota(Movimento("99888777000166"));
@@ -108,7 +96,7 @@ TEST_F(Pacote, SubstituiOsArquivosAnteriores) {
   EXPECT_NE(apoio::LeArquivo("envio.xml").find("99888777000166"), std::string::npos);
 }
 
-TEST_F(Pacote, TraducaoQueFalhaDeixaOsAnterioresESemTemporarios) {
+TEST_F(Pacote, AFailedTranslationLeavesThePreviousFilesAndNoTemporaries) {
   apoio::GravaArquivo("envio.xml", "antigo");
   apoio::GravaArquivo("envio.zip", "zip antigo");
   std::filesystem::create_directory("saida");
@@ -123,7 +111,7 @@ TEST_F(Pacote, TraducaoQueFalhaDeixaOsAnterioresESemTemporarios) {
   EXPECT_TRUE(apoio::ArquivosCom(".tmp").empty());
 }
 
-TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
+TEST_F(Pacote, APreviousFileThatCannotBeReplacedFailsTheRun) {
   // A directory of that name cannot be replaced by a file.
   std::filesystem::create_directories("envio.zip/dentro");
   apoio::GravaArquivo("envio.xml", "antigo");
@@ -139,7 +127,7 @@ TEST_F(Pacote, ArquivoAnteriorQueNaoSePodeSubstituirFalhaAExecucao) {
 }
 
 // Only names of the run's own pattern, left by a process that is gone, are removed.
-TEST_F(Pacote, LimpaSoTemporariosDeExecucoesQueNaoExistemMais) {
+TEST_F(Pacote, CleansOnlyTemporariesOfRunsThatNoLongerExist) {
   const std::string morto = "999999999";  // above any process identifier the system hands out
   const std::string vivo = std::to_string(plataforma::IdentificadorProcesso());
   std::filesystem::create_directory("saida");

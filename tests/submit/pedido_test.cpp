@@ -78,7 +78,7 @@ class Pedido : public ::testing::Test {
   sngpcSoapRef cliente = CriaClienteSNGPC(false, servidor.Url());
 };
 
-TEST_F(Pedido, CadaOperacaoNoFio) {
+TEST_F(Pedido, EachOperationOnTheWire) {
   struct Caso {
     std::string operacao;
     std::function<std::string(sngpcSoap&)> chama;
@@ -116,7 +116,7 @@ TEST_F(Pedido, CadaOperacaoNoFio) {
 
 // The same request read as XML: namespaces, order, and no attribute anywhere
 // below the operation element.
-TEST_F(Pedido, EstruturaDoDocumento) {
+TEST_F(Pedido, TheDocumentsStructure) {
   cliente->EnviaArquivoSNGPC("e", "s", "z", "h");
   const Documento doc = Le(Unico().corpo);
   ASSERT_TRUE(doc);
@@ -141,12 +141,12 @@ TEST_F(Pedido, EstruturaDoDocumento) {
   EXPECT_EQ(nomes, (std::vector<std::string>{"Email", "Senha", "Arq", "HashIdentificacao"}));
 }
 
-TEST_F(Pedido, ParametrosVaziosViramElementosVazios) {
+TEST_F(Pedido, EmptyParametersBecomeEmptyElements) {
   cliente->ConsultaDadosArquivoSNGPC("", "", "", "");
   EXPECT_EQ(Unico().corpo, Envelope("ConsultaDadosArquivoSNGPC", "<Email/><Senha/><CNPJ/><Hash/>"));
 }
 
-TEST_F(Pedido, TextosEscapadosChegamIguais) {
+TEST_F(Pedido, EscapedTextsArriveUnchanged) {
   const std::string senha = "a&b<c>d\"e'f]]>g\r\nh\ti";
   const std::string email = "joão.ação@farmácia.com.br";
   cliente->ValidarUsuario(email, senha);
@@ -160,7 +160,7 @@ TEST_F(Pedido, TextosEscapadosChegamIguais) {
   EXPECT_EQ(Conteudo(parametros[1]), senha) << "CR included";
 }
 
-TEST_F(Pedido, ArquivoEmLinhasDeBase64) {
+TEST_F(Pedido, TheArchiveInBase64Lines) {
   struct Caso {
     std::size_t bytes;
     std::string arq;
@@ -184,7 +184,7 @@ TEST_F(Pedido, ArquivoEmLinhasDeBase64) {
 
 // The archive read from its file in blocks gives the very request the bytes in
 // hand give, around block edges (57 x 1024 bytes) and lines alike.
-TEST_F(Pedido, ArquivoLidoDoDiscoDaOMesmoPedido) {
+TEST_F(Pedido, AnArchiveReadFromDiskGivesTheSameRequest) {
   apoio::DiretorioTemporario dir;
   constexpr std::size_t kBloco = 57 * 1024;
   for (const std::size_t tamanho : {std::size_t{0}, std::size_t{1}, std::size_t{57}, std::size_t{58},
@@ -203,7 +203,7 @@ TEST_F(Pedido, ArquivoLidoDoDiscoDaOMesmoPedido) {
   }
 }
 
-TEST_F(Pedido, ArquivoMenorQueOAnunciadoFalhaSemEsperarOServidor) {
+TEST_F(Pedido, AnArchiveShorterThanAnnouncedFailsWithoutWaitingForTheServer) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("envio.zip", std::string(100000, 'z'));
   try {
@@ -216,7 +216,7 @@ TEST_F(Pedido, ArquivoMenorQueOAnunciadoFalhaSemEsperarOServidor) {
   EXPECT_EQ(cliente->ValidarUsuario("e", "s"), "ok");
 }
 
-TEST_F(Pedido, ArquivoAusenteFalhaAntesDeConectar) {
+TEST_F(Pedido, AMissingArchiveFailsBeforeConnecting) {
   apoio::DiretorioTemporario dir;
   try {
     cliente->EnviaArquivoSNGPC("e", "s", TArquivoPacote{"envio.zip", 10}, "h");
@@ -227,14 +227,14 @@ TEST_F(Pedido, ArquivoAusenteFalhaAntesDeConectar) {
   EXPECT_TRUE(servidor.Pedidos().empty());
 }
 
-TEST_F(Pedido, EnderecoComConsultaEhMantido) {
+TEST_F(Pedido, AnAddressWithAQueryIsKept) {
   cliente = CriaClienteSNGPC(false, servidor.Url("/outro/servico.asmx?versao=2"));
   cliente->ValidarUsuario("e", "s");
   EXPECT_EQ(Unico().caminho, "/outro/servico.asmx?versao=2");
 }
 
 // XML 1.0 cannot carry these at all; the service would only reject the request.
-TEST_F(Pedido, CaractereDeControleRecusadoAntesDeEnviar) {
+TEST_F(Pedido, AControlCharacterIsRefusedBeforeSending) {
   try {
     cliente->ValidarUsuario("e", std::string("se\x01nha"));
     FAIL() << "accepted";

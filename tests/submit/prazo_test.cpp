@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,16 +19,15 @@ namespace {
 // One byte of a well-formed answer every half second, for ever.
 apoio::RespostaPreparada AosPoucos() {
   apoio::RespostaPreparada r;
-  r.monta = [](httplib::Response& res) {
-    res.set_chunked_content_provider("text/xml", [](std::size_t offset, httplib::DataSink& sink) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      return sink.write(offset == 0 ? "<" : " ", 1);
-    });
+  r.tipoConteudo = "text/xml";
+  r.parte = [](std::size_t deslocamento) -> std::optional<std::string> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return deslocamento == 0 ? "<" : " ";
   };
   return r;
 }
 
-TEST(Prazo, RespostaGotejadaTerminaNoPrazoTotal) {
+TEST(Prazo, ADribbledAnswerEndsAtTheOverallDeadline) {
   const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
   apoio::ServidorSoap servidor;
   servidor.Responde(AosPoucos());
@@ -66,7 +66,7 @@ int PortaFechada() {
   return ntohs(endereco.sin_port);
 }
 
-TEST(Prazo, RelatoDizOndeAChamadaParou) {
+TEST(Prazo, TheReportSaysWhereTheCallStopped) {
   apoio::ServidorSoap servidor;
   struct Caso {
     std::string nome;

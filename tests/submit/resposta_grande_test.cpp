@@ -43,7 +43,7 @@ std::string RespostaDeElementosVazios(std::size_t tamanho) {
   return corpo + fim;
 }
 
-TEST(RespostaGrande, ElementosVaziosCabemEmQuatroVezesOLimite) {
+TEST(RespostaGrande, EmptyElementsFitInFourTimesTheLimit) {
   if (kComSanitizador) GTEST_SKIP() << "the sanitizers' shadow memory makes RSS meaningless";
   const std::size_t limite = plataforma::OpcoesHttp{}.limiteResposta;
   int canal[2];
@@ -82,7 +82,7 @@ TEST(RespostaGrande, ElementosVaziosCabemEmQuatroVezesOLimite) {
               picoKiB / 1024);
 }
 
-TEST(RespostaGrande, TextoLongoEhTomadoInteiro) {
+TEST(RespostaGrande, ALongTextIsTakenWhole) {
   // libxml2 refuses a single text over 10 MB unless told otherwise.
   const std::string texto(20 * kMiB, 'x');
   EXPECT_EQ(Le(apoio::RespostaOperacao("EnviaArquivoSNGPC", texto)), texto);
@@ -95,7 +95,7 @@ TEST(RespostaGrande, TextoLongoEhTomadoInteiro) {
   }
 }
 
-TEST(RespostaGrande, EcoDoElementoSemResultadoEhCortado) {
+TEST(RespostaGrande, TheEchoOfAnElementWithoutResultIsCut) {
   std::string filhos;
   while (filhos.size() < kMiB) filhos += "<Item>1</Item>";
   try {
@@ -114,7 +114,7 @@ TEST(RespostaGrande, EcoDoElementoSemResultadoEhCortado) {
   }
 }
 
-TEST(RespostaGrande, EcoSemCorteEscreveComoOSerializador) {
+TEST(RespostaGrande, AnUncutEchoIsWrittenAsTheSerializerWrites) {
   // Empty elements, attributes, namespace declarations, CDATA and comments as
   // libxml2 writes a tree out.
   try {

@@ -179,7 +179,7 @@ std::vector<Caso> Casos() {
   };
 }
 
-TEST(Resposta, CadaCasoDaLeitura) {
+TEST(Resposta, EachReadingCase) {
   apoio::ServidorSoap servidor;
   const std::string url = servidor.Url();
   for (const Caso& c : Casos()) {
@@ -199,7 +199,7 @@ TEST(Resposta, CadaCasoDaLeitura) {
   }
 }
 
-TEST(Resposta, Utf16ComMarcaDeOrdem) {
+TEST(Resposta, Utf16WithAByteOrderMark) {
   const std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><soap:Envelope " +
                             std::string(kSoap) +
                             "><soap:Body><R><Result>ok</Result></R></soap:Body></soap:Envelope>";
@@ -210,7 +210,7 @@ TEST(Resposta, Utf16ComMarcaDeOrdem) {
   EXPECT_EQ(CriaClienteSNGPC(false, servidor.Url())->ValidarUsuario("e", "s"), "ok");
 }
 
-TEST(Resposta, FalhaSoapLevaCodigoAtorEDetalhe) {
+TEST(Resposta, ASoapFaultCarriesCodeActorAndDetail) {
   apoio::ServidorSoap servidor;
   servidor.Responde({500, "text/xml; charset=utf-8",
                      apoio::EnvelopeSoap("<soap:Fault><faultcode>soap:Client</faultcode>"

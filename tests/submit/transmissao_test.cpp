@@ -32,7 +32,7 @@ class Transmissao : public ::testing::Test {
   }();
 };
 
-TEST_F(Transmissao, AmbienteEscolheEnderecoETitulo) {
+TEST_F(Transmissao, TheEnvironmentFlagPicksAddressAndTitle) {
   struct Caso {
     std::string ambiente;
     std::string caminho;
@@ -58,7 +58,7 @@ TEST_F(Transmissao, AmbienteEscolheEnderecoETitulo) {
   EXPECT_EQ(servidor.Pedidos().size(), std::size(casos)) << "one call each";
 }
 
-TEST_F(Transmissao, PacoteVaiComEnviaArquivo) {
+TEST_F(Transmissao, ThePackageGoesWithEnviaArquivo) {
   DadosTransmissao dados{"farmacia@exemplo.com.br", "senha", "12345678000199", "1", false, "IGNORADO"};
   submissao::Transmite(dados, pacote, "1.0.0");
   const auto pedidos = servidor.Pedidos();
@@ -71,7 +71,7 @@ TEST_F(Transmissao, PacoteVaiComEnviaArquivo) {
       << pedidos[0].corpo;
 }
 
-TEST_F(Transmissao, ConsultaNaoEnviaOPacote) {
+TEST_F(Transmissao, AQueryDoesNotSendThePackage) {
   DadosTransmissao dados{"farmacia@exemplo.com.br",         "senha", "12345678000199", "2", true,
                          "FFEEDDCCBBAA99887766554433221100"};
   submissao::Transmite(dados, pacote, "1.0.0");
@@ -84,7 +84,7 @@ TEST_F(Transmissao, ConsultaNaoEnviaOPacote) {
       << pedidos[0].corpo;
 }
 
-TEST_F(Transmissao, FalhaDoServicoChegaAoChamador) {
+TEST_F(Transmissao, AServiceFailureReachesTheCaller) {
   servidor.Responde({500, "text/xml",
                      apoio::EnvelopeSoap("<soap:Fault><faultcode>soap:Server</faultcode>"
                                          "<faultstring>Erro interno</faultstring></soap:Fault>")});

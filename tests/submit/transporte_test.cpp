@@ -10,7 +10,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -66,27 +68,16 @@ constexpr std::size_t kBloco = 1 << 16;
 apoio::RespostaPreparada RespostaGrande(bool emPartes) {
   apoio::RespostaPreparada r;
   const std::size_t total = plataforma::OpcoesHttp{}.limiteResposta + 1;
-  r.monta = [emPartes, total](httplib::Response& res) {
-    const std::string espacos(kBloco, ' ');
-    if (emPartes)
-      res.set_chunked_content_provider(
-          "text/xml", [espacos, total](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= total) {
-              sink.done();
-              return true;
-            }
-            return sink.write(espacos.data(), std::min(espacos.size(), total - offset));
-          });
-    else
-      res.set_content_provider(total, "text/xml",
-                               [espacos](std::size_t, std::size_t length, httplib::DataSink& sink) {
-                                 return sink.write(espacos.data(), std::min(espacos.size(), length));
-                               });
+  r.tipoConteudo = "text/xml";
+  if (!emPartes) r.tamanho = total;
+  r.parte = [total](std::size_t deslocamento) -> std::optional<std::string> {
+    if (deslocamento >= total) return std::nullopt;
+    return std::string(std::min(kBloco, total - deslocamento), ' ');
   };
   return r;
 }
 
-TEST(Transporte, ConexaoRecusadaDizUrlEAcao) {
+TEST(Transporte, ARefusedConnectionSaysUrlAndAction) {
   const std::string url =
       "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/sngpc/webservice/sngpc.asmx";
   try {
@@ -175,7 +166,7 @@ class ServidorQueDesliga {
 
 // Whatever the connection did, a call that got no whole answer is a transport
 // failure, never an answer read from what little arrived.
-TEST(Transporte, ConexaoDerrubadaEhFalhaDeTransporte) {
+TEST(Transporte, ADroppedConnectionIsATransportFailure) {
   const std::string cabecalhos =
       "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 400\r\n\r\n";
   for (const std::string& bytes :
@@ -194,7 +185,7 @@ TEST(Transporte, ConexaoDerrubadaEhFalhaDeTransporte) {
   }
 }
 
-TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
+TEST(Transporte, TheConnectionIsReusedUntilAFailure) {
   apoio::ServidorSoap servidor;
   std::atomic<int> pedidos{0};
   servidor.Responde([&pedidos](const apoio::PedidoRecebido&) {
@@ -217,7 +208,7 @@ TEST(Transporte, ConexaoReaproveitadaAteUmaFalha) {
 #endif
 }
 
-TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
+TEST(Transporte, TheCallersTransportOutlivesTheClient) {
   apoio::ServidorSoap servidor;
   servidor.Responde({200, "text/xml", apoio::RespostaOperacao("ValidarUsuario", "ok")});
   auto transporte = std::make_shared<plataforma::ClienteHttp>();
@@ -229,7 +220,7 @@ TEST(Transporte, TransporteDoChamadorSobreviveAoCliente) {
   EXPECT_EQ(recebidos[0].portaRemota, recebidos[1].portaRemota);
 }
 
-TEST(Transporte, RespostaGrandeDemaisEhRecusada) {
+TEST(Transporte, AnAnswerTooLargeIsRefused) {
   for (const bool emPartes : {false, true}) {
     SCOPED_TRACE(emPartes ? "chunked" : "Content-Length");
     apoio::ServidorSoap servidor;
@@ -246,7 +237,7 @@ TEST(Transporte, RespostaGrandeDemaisEhRecusada) {
 }
 
 // Neither a file nor the network may be read because an answer names them.
-TEST(Transporte, RespostaNaoLeEntidadesExternas) {
+TEST(Transporte, TheAnswerReadsNoExternalEntities) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo(dir.Caminho() / "segredo.txt", "SEGREDO");
   apoio::GravaArquivo(dir.Caminho() / "externo.dtd", "<!ENTITY lida \"DTD-LIDA\">");
@@ -288,7 +279,7 @@ TEST(Transporte, RespostaNaoLeEntidadesExternas) {
 }  // namespace
 
 // Time-outs and the user agent are the program's choice, handed to the transport.
-TEST(Transporte, OpcoesVemDasConfiguracoes) {
+TEST(Transporte, OptionsComeFromTheSettings) {
   const plataforma::OpcoesHttp o = [] {
     const apoio::AmbienteTemporario conexao("TRAMALDO_TIMEOUT_CONEXAO", "7");
     const apoio::AmbienteTemporario inatividade("TRAMALDO_TIMEOUT_INATIVIDADE", "nada");

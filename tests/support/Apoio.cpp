@@ -4,22 +4,33 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/Texto.h"
 
 namespace {
 
-int Processo() {
+int IdDoProcesso() {
 #ifdef _WIN32
   return ::_getpid();
 #else
@@ -71,7 +82,7 @@ void GravaArquivo(const std::filesystem::path& p, std::string_view conteudo) {
 DiretorioTemporario::DiretorioTemporario() : anterior_(std::filesystem::current_path()) {
   std::random_device rd;
   caminho_ = std::filesystem::temp_directory_path() /
-             ("tramaldo-teste-" + std::to_string(Processo()) + "-" + std::to_string(rd()));
+             ("tramaldo-teste-" + std::to_string(IdDoProcesso()) + "-" + std::to_string(rd()));
   std::filesystem::create_directories(caminho_);
   std::filesystem::current_path(caminho_);
 }
@@ -81,6 +92,26 @@ DiretorioTemporario::~DiretorioTemporario() {
   std::filesystem::current_path(anterior_, ec);
   std::filesystem::remove_all(caminho_, ec);
 }
+
+namespace {
+
+// Files for a child's output, unique among this test program's children.
+std::filesystem::path ArquivoDeSaida(const char* tipo) {
+  static std::atomic<int> contador{0};
+  return std::filesystem::temp_directory_path() /
+         ("tramaldo-" + std::string(tipo) + "-" + std::to_string(IdDoProcesso()) + "-" +
+          std::to_string(++contador));
+}
+
+std::string LeERemove(const std::filesystem::path& p) {
+  std::string conteudo;
+  if (std::filesystem::exists(p)) conteudo = LeArquivo(p);
+  std::error_code ec;
+  std::filesystem::remove(p, ec);
+  return conteudo;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -119,19 +150,23 @@ HANDLE Herdavel(const std::filesystem::path& p) {
 
 }  // namespace
 
-ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
-                          const std::vector<std::string>& ambiente) {
-  const auto base = std::filesystem::temp_directory_path();
-  const auto saida = base / ("tramaldo-out-" + std::to_string(Processo()));
-  const auto erros = base / ("tramaldo-err-" + std::to_string(Processo()));
-  // The child inherits this process's environment, with the additions for its life only.
+struct Processo::Dados {
+  std::filesystem::path saida = ArquivoDeSaida("out"), erros = ArquivoDeSaida("err");
+  PROCESS_INFORMATION pi{};
+  bool iniciado = false, terminado = false, morto = false;
+};
+
+Processo::Processo(const std::string& programa, const std::vector<std::string>& argumentos,
+                   const std::vector<std::string>& ambiente, const std::filesystem::path& pasta)
+    : d_(std::make_unique<Dados>()) {
+  // The child inherits this process's environment, with the additions for its start only.
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> anteriores;
   for (const auto& a : ambiente) {
     const auto igual = a.find('=');
     const std::wstring nome = Largo(a.substr(0, igual));
-    wchar_t valor[32768];
-    const DWORD n = GetEnvironmentVariableW(nome.c_str(), valor, 32768);
-    anteriores.emplace_back(nome, n ? std::optional<std::wstring>(std::wstring(valor, n)) : std::nullopt);
+    std::wstring valor(32768, L'\0');
+    const DWORD n = GetEnvironmentVariableW(nome.c_str(), valor.data(), 32768);
+    anteriores.emplace_back(nome, n ? std::optional<std::wstring>(valor.substr(0, n)) : std::nullopt);
     SetEnvironmentVariableW(nome.c_str(), Largo(a.substr(igual + 1)).c_str());
   }
   std::wstring linha = Citado(Largo(programa));
@@ -140,62 +175,174 @@ ResultadoProcesso Executa(const std::string& programa, const std::vector<std::st
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = Herdavel(saida);
-  si.hStdError = Herdavel(erros);
-  PROCESS_INFORMATION pi{};
-  const BOOL criou =
-      CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  si.hStdOutput = Herdavel(d_->saida);
+  si.hStdError = Herdavel(d_->erros);
+  d_->iniciado = CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                pasta.empty() ? nullptr : pasta.wstring().c_str(), &si, &d_->pi) != 0;
+  const DWORD erro = GetLastError();
   for (auto it = anteriores.rbegin(); it != anteriores.rend(); ++it)
     SetEnvironmentVariableW(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
   CloseHandle(si.hStdOutput);
   CloseHandle(si.hStdError);
-  ResultadoProcesso r;
-  if (criou) {
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(pi.hProcess, &status);
-    r.status = static_cast<int>(status);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  } else {
-    r.status = 127;
+  if (!d_->iniciado) ADD_FAILURE() << "cannot start " << programa << " (error " << erro << ")";
+}
+
+Processo::~Processo() {
+  if (d_->iniciado && !d_->terminado) {
+    TerminateProcess(d_->pi.hProcess, 137);
+    WaitForSingleObject(d_->pi.hProcess, INFINITE);
   }
-  r.saida = LeArquivo(saida);
-  r.erros = LeArquivo(erros);
-  std::filesystem::remove(saida);
-  std::filesystem::remove(erros);
+  if (d_->iniciado) {
+    CloseHandle(d_->pi.hThread);
+    CloseHandle(d_->pi.hProcess);
+  }
+  LeERemove(d_->saida);
+  LeERemove(d_->erros);
+}
+
+void Processo::Mata() {
+  if (d_->iniciado && !d_->terminado && TerminateProcess(d_->pi.hProcess, 137)) d_->morto = true;
+}
+
+ResultadoProcesso Processo::Espera(std::chrono::milliseconds limite) {
+  ResultadoProcesso r;
+  if (!d_->iniciado || d_->terminado) {
+    r.status = 127;
+    return r;
+  }
+  if (WaitForSingleObject(d_->pi.hProcess, static_cast<DWORD>(limite.count())) == WAIT_TIMEOUT) {
+    r.esgotado = true;
+    TerminateProcess(d_->pi.hProcess, 137);
+    WaitForSingleObject(d_->pi.hProcess, INFINITE);
+  }
+  d_->terminado = true;
+  DWORD status = 0;
+  GetExitCodeProcess(d_->pi.hProcess, &status);
+  r.status = static_cast<int>(status);
+  r.saida = LeERemove(d_->saida);
+  r.erros = LeERemove(d_->erros);
+  if (r.esgotado) ADD_FAILURE() << "the child ran past " << limite.count() << " ms and was killed";
   return r;
 }
 
 #else
 
-ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
-                          const std::vector<std::string>& ambiente) {
-  const auto saida = std::filesystem::temp_directory_path() / ("tramaldo-out-" + std::to_string(Processo()));
-  const auto erros = std::filesystem::temp_directory_path() / ("tramaldo-err-" + std::to_string(Processo()));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    for (const auto& a : ambiente) ::putenv(const_cast<char*>(a.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(programa.c_str()));
-    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (!std::freopen(saida.c_str(), "w", stdout) || !std::freopen(erros.c_str(), "w", stderr)) ::_exit(126);
-    ::execv(programa.c_str(), argv.data());
-    ::_exit(127);
+struct Processo::Dados {
+  std::filesystem::path saida = ArquivoDeSaida("out"), erros = ArquivoDeSaida("err");
+  pid_t pid = -1;
+  bool terminado = false;
+};
+
+Processo::Processo(const std::string& programa, const std::vector<std::string>& argumentos,
+                   const std::vector<std::string>& ambiente, const std::filesystem::path& pasta)
+    : d_(std::make_unique<Dados>()) {
+  // This environment, with the additions in place of the same names.
+  std::vector<std::string> variaveis = ambiente;
+  const auto nome = [](std::string_view v) { return v.substr(0, v.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    bool substituida = false;
+    for (const auto& a : ambiente) substituida = substituida || nome(a) == nome(*e);
+    if (!substituida) variaveis.emplace_back(*e);
   }
+  std::vector<char*> envp, argv{const_cast<char*>(programa.c_str())};
+  for (auto& v : variaveis) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_addopen(&acoes, 1, d_->saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&acoes, 2, d_->erros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!pasta.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
+  // glibc reports a program that cannot be run here, not as the child's status.
+  const int erro = ::posix_spawn(&d_->pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&acoes);
+  if (erro != 0) {
+    d_->pid = -1;
+    ADD_FAILURE() << "cannot start " << programa << ": " << std::strerror(erro);
+  }
+}
+
+Processo::~Processo() {
+  if (d_->pid > 0 && !d_->terminado) {
+    ::kill(d_->pid, SIGKILL);
+    ::waitpid(d_->pid, nullptr, 0);
+  }
+  LeERemove(d_->saida);
+  LeERemove(d_->erros);
+}
+
+void Processo::Mata() {
+  Sinaliza(SIGKILL);
+}
+
+void Processo::Sinaliza(int sinal) {
+  if (d_->pid > 0 && !d_->terminado) ::kill(d_->pid, sinal);
+}
+
+ResultadoProcesso Processo::Espera(std::chrono::milliseconds limite) {
   ResultadoProcesso r;
+  if (d_->pid <= 0 || d_->terminado) {
+    r.status = 127;
+    return r;
+  }
+  const auto fim = std::chrono::steady_clock::now() + limite;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  for (auto pausa = std::chrono::milliseconds(1); ::waitpid(d_->pid, &status, WNOHANG) == 0;
+       pausa = std::min(pausa * 2, std::chrono::milliseconds(50))) {
+    if (std::chrono::steady_clock::now() >= fim) {
+      r.esgotado = true;
+      ::kill(d_->pid, SIGKILL);
+      ::waitpid(d_->pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(pausa);
+  }
+  d_->terminado = true;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.saida = LeArquivo(saida);
-  r.erros = LeArquivo(erros);
-  std::filesystem::remove(saida);
-  std::filesystem::remove(erros);
+  r.saida = LeERemove(d_->saida);
+  r.erros = LeERemove(d_->erros);
+  if (r.esgotado) ADD_FAILURE() << "the child ran past " << limite.count() << " ms and was killed";
   return r;
 }
 
 #endif
+
+std::string Processo::SaidaAteAgora() const {
+  std::error_code ec;
+  return std::filesystem::exists(d_->saida, ec) ? LeArquivo(d_->saida) : std::string();
+}
+
+std::string Processo::ErrosAteAgora() const {
+  std::error_code ec;
+  return std::filesystem::exists(d_->erros, ec) ? LeArquivo(d_->erros) : std::string();
+}
+
+ResultadoProcesso Executa(const std::string& programa, const std::vector<std::string>& argumentos,
+                          const std::vector<std::string>& ambiente, std::chrono::milliseconds limite) {
+  return Processo(programa, argumentos, ambiente).Espera(limite);
+}
+
+std::string Rodada::Resposta() const {
+  if (linhas.size() != 3) return {};
+  const auto p = linhas[1].find(": ");
+  return p == std::string::npos ? std::string() : linhas[1].substr(p + 2);
+}
+
+Rodada RodaTramaldo(const std::string& entrada, const std::vector<std::string>& ambiente) {
+  GravaArquivo("ENTRADA.TXT", entrada);
+  Rodada r;
+  r.processo = Executa(TRAMALDO_BIN, {"ENTRADA.TXT", "RETORNO.TXT"}, ambiente);
+  if (std::filesystem::exists("RETORNO.TXT")) r.linhas = LinhasRetorno(LeArquivo("RETORNO.TXT"));
+  return r;
+}
+
+bool Molde(std::string_view texto, std::string_view molde) {
+  if (texto.size() != molde.size()) return false;
+  for (std::size_t i = 0; i < texto.size(); ++i)
+    if (molde[i] == '#' ? !(texto[i] >= '0' && texto[i] <= '9') : texto[i] != molde[i]) return false;
+  return true;
+}
 
 std::filesystem::path Referencia(std::string_view arquivo) {
   return std::filesystem::path(TRAMALDO_REFERENCIA_DIR) / arquivo;
@@ -279,15 +426,52 @@ std::string Conteudo(const std::string& xml, std::string_view elemento) {
   return xml.substr(inicio + abre.size(), fim - inicio - abre.size());
 }
 
-Linha Cabecalho(std::string_view tipo) {
+Linha Cabecalho(std::string_view tipo, const Acesso& a) {
+  Linha l(tipo);
+  l.Em(3, a.cnpj).Em(17, a.cpf).Em(28, a.inicio).Em(36, a.fim).Em(44, a.email).Em(144, a.senha);
+  if (a.ambiente) l.Em(254, *a.ambiente);
+  return l;
+}
+
+Linha Consulta(std::string_view hash, const Acesso& a) {
+  Linha l("41");
+  l.Em(3, a.cnpj).Em(17, a.email).Em(117, a.senha).Em(167, hash);
+  if (a.ambiente) l.Em(259, *a.ambiente);
+  return l;
+}
+
+Linha LinhaNotaFiscal(std::string_view tipo, const NotaFiscal& n) {
   return Linha(tipo)
-      .Em(3, "11222333000181")
-      .Em(17, "12345678909")
-      .Em(28, "20240301")
-      .Em(36, "20240331")
-      .Em(44, "demo@farmacia.example")
-      .Em(144, "demo123")
-      .Em(254, "1");
+      .Em(3, n.numero)
+      .Em(12, n.tipoOperacao)
+      .Em(13, n.data)
+      .Em(21, n.origem)
+      .Em(35, n.destino)
+      .Em(49, n.dataMovimento);
+}
+
+Linha LinhaVenda(std::string_view tipo, const Venda& v) {
+  return Linha(tipo)
+      .Em(3, v.tipoReceituario)
+      .Em(4, v.notificacao)
+      .Em(14, v.dataPrescricao)
+      .Em(22, v.uso)
+      .Em(23, v.dataVenda)
+      .Em(31, Cp1252(v.prescritor))
+      .Em(131, v.registro)
+      .Em(161, v.conselho)
+      .Em(165, v.ufConselho)
+      .Em(167, Cp1252(v.comprador))
+      .Em(267, v.tipoDocumento)
+      .Em(269, v.documento)
+      .Em(299, v.orgao)
+      .Em(306, v.ufDocumento)
+      .Em(308, Cp1252(v.paciente))
+      .Em(408, v.idade)
+      .Em(412, v.unidadeIdade)
+      .Em(413, v.sexo)
+      .Em(414, v.cid)
+      .Ate(443);
 }
 
 Corpo TraduzCorpo(const std::vector<std::string>& linhas, const std::string& cabecalho) {

@@ -1,7 +1,10 @@
 #include "support/Referencia.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -98,6 +101,46 @@ std::size_t DeflateNivel6(std::string_view dados) {
   const std::size_t n = zs.total_out;
   deflateEnd(&zs);
   return n;
+}
+
+}  // namespace apoio
+
+namespace apoio {
+
+std::optional<std::string> DecodificaBase64EmLinhas(std::string texto) {
+  std::erase(texto, '\r');
+  std::erase(texto, '\n');
+  return DecodificaBase64(texto);
+}
+
+std::optional<std::vector<EntradaZip>> LeZip(const std::string& bytes) {
+  zip_error_t erro;
+  zip_error_init(&erro);
+  zip_source_t* fonte = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &erro);
+  zip_t* z = fonte ? zip_open_from_source(fonte, ZIP_RDONLY | ZIP_CHECKCONS, &erro) : nullptr;
+  zip_error_fini(&erro);
+  if (!z) {
+    if (fonte) zip_source_free(fonte);
+    return std::nullopt;
+  }
+  std::optional<std::vector<EntradaZip>> entradas{std::in_place};
+  for (zip_int64_t i = 0; entradas && i < zip_get_num_entries(z, 0); ++i) {
+    const auto indice = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_file_t* f = zip_stat_index(z, indice, 0, &st) == 0 ? zip_fopen_index(z, indice, 0) : nullptr;
+    EntradaZip e{st.name ? st.name : "", st.comp_method, st.comp_size, std::string(st.size, '\0')};
+    const bool lida =
+        f && (st.size == 0 || zip_fread(f, e.conteudo.data(), st.size) == static_cast<zip_int64_t>(st.size));
+    // The CRC is checked when the entry is closed after being read whole.
+    const bool fechada = f && zip_fclose(f) == 0;
+    if (lida && fechada)
+      entradas->push_back(std::move(e));
+    else
+      entradas.reset();
+  }
+  zip_discard(z);
+  return entradas;
 }
 
 }  // namespace apoio

@@ -2,15 +2,12 @@
 // that records every request and answers as the test prepared it.
 #pragma once
 
-#include <httplib.h>
-
-#include <csignal>
+#include <cstddef>
 #include <functional>
-#include <mutex>
-#include <stdexcept>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,8 +32,11 @@ struct RespostaPreparada {
   int status = 200;
   std::string tipoConteudo = "text/xml; charset=utf-8";
   std::string corpo;
-  // When set, builds the whole answer instead (streamed bodies and the like).
-  std::function<void(httplib::Response&)> monta;
+  // When set, the body is streamed instead: each call gives the piece that
+  // starts at that offset, nothing at the end. Sent in chunks, or with
+  // `tamanho` announced as its length when that is set.
+  std::function<std::optional<std::string>(std::size_t deslocamento)> parte;
+  std::optional<std::size_t> tamanho;
 };
 
 // A SOAP 1.1 answer: `conteudo` placed inside the body.
@@ -65,80 +65,22 @@ class ServidorSoap {
  public:
   using Atendente = std::function<RespostaPreparada(const PedidoRecebido&)>;
 
-  ServidorSoap() {
-#ifdef SIGPIPE
-    // A client that hangs up mid-answer must not end the test program.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    const auto trata = [this](const httplib::Request& req, httplib::Response& res) { Trata(req, res); };
-    servidor_.Post(".*", trata);
-    servidor_.Get(".*", trata);
-    porta_ = servidor_.bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("test server: no free port");
-    linha_ = std::thread([this] { servidor_.listen_after_bind(); });
-    // stop() only takes effect once the loop runs.
-    while (!servidor_.is_running()) std::this_thread::yield();
-  }
-
-  ~ServidorSoap() {
-    servidor_.stop();
-    linha_.join();
-  }
-
+  ServidorSoap();
+  ~ServidorSoap();
   ServidorSoap(const ServidorSoap&) = delete;
   ServidorSoap& operator=(const ServidorSoap&) = delete;
 
-  int Porta() const {
-    return porta_;
-  }
-  std::string Url(std::string_view caminho = "/sngpc/webservice/sngpc.asmx") const {
-    return "http://127.0.0.1:" + std::to_string(porta_) + std::string(caminho);
-  }
+  int Porta() const;
+  std::string Url(std::string_view caminho = "/sngpc/webservice/sngpc.asmx") const;
 
-  void Responde(RespostaPreparada resposta) {
-    Responde([resposta](const PedidoRecebido&) { return resposta; });
-  }
-  void Responde(Atendente atendente) {
-    std::lock_guard<std::mutex> trava(mutex_);
-    atendente_ = std::move(atendente);
-  }
+  void Responde(RespostaPreparada resposta);
+  void Responde(Atendente atendente);
 
-  std::vector<PedidoRecebido> Pedidos() const {
-    std::lock_guard<std::mutex> trava(mutex_);
-    return pedidos_;
-  }
+  std::vector<PedidoRecebido> Pedidos() const;
 
  private:
-  void Trata(const httplib::Request& req, httplib::Response& res) {
-    PedidoRecebido pedido;
-    pedido.metodo = req.method;
-    pedido.caminho = req.target;
-    pedido.soapAction = req.get_header_value("SOAPAction");
-    pedido.tipoConteudo = req.get_header_value("Content-Type");
-    pedido.tamanho = req.get_header_value("Content-Length");
-    pedido.agente = req.get_header_value("User-Agent");
-    pedido.corpo = req.body;
-    pedido.portaRemota = req.remote_port;
-    Atendente atendente;
-    {
-      std::lock_guard<std::mutex> trava(mutex_);
-      pedidos_.push_back(pedido);
-      atendente = atendente_;
-    }
-    const RespostaPreparada resposta = atendente ? atendente(pedido) : RespostaPreparada{};
-    res.status = resposta.status;
-    if (resposta.monta)
-      resposta.monta(res);
-    else
-      res.set_content(resposta.corpo, resposta.tipoConteudo.c_str());
-  }
-
-  httplib::Server servidor_;
-  int porta_ = 0;
-  std::thread linha_;
-  mutable std::mutex mutex_;
-  Atendente atendente_;
-  std::vector<PedidoRecebido> pedidos_;
+  struct Dados;
+  std::unique_ptr<Dados> d_;
 };
 
 }  // namespace apoio

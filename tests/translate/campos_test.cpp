@@ -8,7 +8,7 @@ using traducao::CampoAparado;
 using traducao::CampoBruto;
 using traducao::CampoData;
 
-TEST(Campos, BrutoEAparado) {
+TEST(Campos, RawAndTrimmed) {
   const struct {
     std::string linha;
     int posicao, tamanho;
@@ -34,7 +34,7 @@ TEST(Campos, BrutoEAparado) {
   }
 }
 
-TEST(Campos, Data) {
+TEST(Campos, Date) {
   const struct {
     std::string linha;
     std::string data;

@@ -48,7 +48,7 @@ class Codificacao : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Codificacao, FalhaNaLinhaEncontradaSemTocarNaMensagemAnterior) {
+TEST_F(Codificacao, FailsAtTheLineFoundWithoutTouchingThePreviousMessage) {
   apoio::GravaArquivo("mensagem.xml", "anterior");
   for (const Caso& c : Casos()) {
     SCOPED_TRACE(c.nome);
@@ -63,7 +63,7 @@ TEST_F(Codificacao, FalhaNaLinhaEncontradaSemTocarNaMensagemAnterior) {
   }
 }
 
-TEST_F(Codificacao, Windows1252ComAcentosEConsultaSemCabecalhoPassam) {
+TEST_F(Codificacao, Windows1252WithAccentsAndAQueryWithoutAHeaderPass) {
   // "Ã" followed by a letter, "Â" followed by a blank: Windows-1252 text.
   const std::string perda = Linha("08").Em(3, "20240110").Em(11, apoio::Cp1252("JOÃO ÂNGELO São Paulo ação"));
   EXPECT_NO_THROW(apoio::TraduzTexto(apoio::Arquivo({apoio::Cabecalho("01"), perda, "99"})));

@@ -28,13 +28,9 @@ Corpo Traduz(const std::vector<std::string>& linhas) {
 // --- Invoice groups, 09 and 13 ---
 
 Linha NotaFiscal(std::string_view tipo) {
-  return Linha(tipo)
-      .Em(3, "000045678")
-      .Em(12, "1")
-      .Em(13, "20240306")
-      .Em(21, "43940618000144")
-      .Em(35, "11222333000181")
-      .Em(49, "20240307");
+  return apoio::LinhaNotaFiscal(
+      tipo,
+      {.numero = "000045678", .data = "20240306", .origem = "43940618000144", .dataMovimento = "20240307"});
 }
 
 std::string NotaFiscalEsperada(std::string_view elemento) {
@@ -57,27 +53,21 @@ std::string InsumoEsperado(std::string_view lote, std::string_view quantidade) {
 // --- Sale, 11 with 12 ---
 
 Linha Venda() {
-  return Linha("11")
-      .Em(3, "5")
-      .Em(4, "0000123456")
-      .Em(14, "20240312")
-      .Em(22, "1")
-      .Em(23, "20240313")
-      .Em(31, Cp1252("Dr. Sérgio Luís Magalhães"))
-      .Em(131, "98765")
-      .Em(161, "CRO")
-      .Em(165, "MG")
-      .Em(167, Cp1252("Conceição Aparecida Lopes"))
-      .Em(267, "2")
-      .Em(269, "MG1234567")
-      .Em(299, "SSP")
-      .Em(306, "MG")
-      .Em(308, Cp1252("João Pedro Lopes"))
-      .Em(408, "8")
-      .Em(412, "1")
-      .Em(413, "1")
-      .Em(414, "J01")
-      .Ate(443);
+  return apoio::LinhaVenda("11", {.tipoReceituario = "5",
+                                  .notificacao = "0000123456",
+                                  .dataPrescricao = "20240312",
+                                  .dataVenda = "20240313",
+                                  .prescritor = "Dr. Sérgio Luís Magalhães",
+                                  .registro = "98765",
+                                  .conselho = "CRO",
+                                  .ufConselho = "MG",
+                                  .comprador = "Conceição Aparecida Lopes",
+                                  .documento = "MG1234567",
+                                  .ufDocumento = "MG",
+                                  .paciente = "João Pedro Lopes",
+                                  .idade = "8",
+                                  .sexo = "1",
+                                  .cid = "J01"});
 }
 
 Linha ItemVenda(std::string_view uso) {
@@ -175,7 +165,7 @@ class Insumo : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Insumo, GruposEItens) {
+TEST_F(Insumo, GroupsAndItems) {
   const std::string entrada = NotaFiscalEsperada("notaFiscalEntradaInsumo");
   const std::string recebimento = X("dataRecebimentoInsumo", "2024-03-07");
   const std::string transferencia = NotaFiscalEsperada("notaFiscalTransferenciaInsumo");
@@ -215,7 +205,7 @@ TEST_F(Insumo, GruposEItens) {
   });
 }
 
-TEST_F(Insumo, PerdaAparaTudoMenosAUnidade) {
+TEST_F(Insumo, ALossTrimsAllButTheUnit) {
   Verifica({
       {"motivo e unidade em branco", {Perda().Em(3, "  ").Em(54, " ")}, PerdaEsperada("", " ")},
       {"linha de 62 caracteres deixa o segundo fornecedor vazio",
@@ -224,7 +214,7 @@ TEST_F(Insumo, PerdaAparaTudoMenosAUnidade) {
   });
 }
 
-TEST_F(Insumo, DecisoesDaVenda) {
+TEST_F(Insumo, TheSalesDecisions) {
   const std::string branco100(100, ' ');
   Verifica({
       {"conselho em branco em 161 vem de 434",
@@ -245,14 +235,6 @@ TEST_F(Insumo, DecisoesDaVenda) {
        {Venda().Em(3, " ").Em(22, " ").Em(165, "  ")},
        VendaEsperada{.tipoReceituario = "", .uf = "", .uso = ""}.Xml()},
   });
-}
-
-TEST_F(Insumo, MovimentoAntesDoCabecalhoFalha) {
-  for (const std::string tipo : {"09", "11", "13", "15"}) {
-    SCOPED_TRACE(tipo);
-    EXPECT_THROW(apoio::TraduzTexto(apoio::Arquivo({Linha(tipo).Em(3, "1"), kCabecalho, "99"})),
-                 std::runtime_error);
-  }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class Inventario : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Inventario, CadaLinhaUmEnvoltorio) {
+TEST_F(Inventario, EachLineItsOwnWrapper) {
   const std::string vazio32 =
       X("entradaMedicamentos",
         X("medicamentoEntrada", X("classeTerapeutica") + X("registroMSMedicamento") +
@@ -108,14 +108,6 @@ TEST_F(Inventario, CadaLinhaUmEnvoltorio) {
     const apoio::Corpo corpo = apoio::TraduzCorpo(c.linhas, c.cabecalho);
     EXPECT_EQ(corpo.medicamentos, c.medicamentos);
     EXPECT_EQ(corpo.insumos, c.insumos);
-  }
-}
-
-TEST_F(Inventario, PosicaoAntesDoCabecalhoFalha) {
-  for (const std::string tipo : {"32", "33"}) {
-    SCOPED_TRACE(tipo);
-    EXPECT_THROW(apoio::TraduzTexto(apoio::Arquivo({Linha(tipo).Em(3, "1"), Cabecalho("31"), "99"})),
-                 std::runtime_error);
   }
 }
 

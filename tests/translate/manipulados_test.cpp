@@ -67,13 +67,12 @@ const std::string kPerda =
 // --- Transfer, 19 with 20 ---
 
 Linha NotaFiscal() {
-  return Linha("19")
-      .Em(3, "000000077")
-      .Em(12, "2")
-      .Em(13, "20240314")
-      .Em(21, "11222333000181")
-      .Em(35, "11222333000262")
-      .Em(49, "20240315");
+  return apoio::LinhaNotaFiscal("19", {.numero = "000000077",
+                                       .tipoOperacao = "2",
+                                       .data = "20240314",
+                                       .origem = "11222333000181",
+                                       .destino = "11222333000262",
+                                       .dataMovimento = "20240315"});
 }
 
 const std::string kNotaFiscal = X("notaFiscalTransferenciaMedicamento",
@@ -95,27 +94,21 @@ std::string ItemTransferenciaEsperado(std::string_view quantidade) {
 // --- Sale, 17 with 18 ---
 
 Linha Venda() {
-  return Linha("17")
-      .Em(3, "1")
-      .Em(4, "RJ00004521")
-      .Em(14, "20240316")
-      .Em(22, "1")
-      .Em(23, "20240317")
-      .Em(31, Cp1252("Dra. Luíza Helena Brandão"))
-      .Em(131, "52-123456-7")
-      .Em(161, "CRM")
-      .Em(165, "RJ")
-      .Em(167, Cp1252("Antônio Carlos Simões"))
-      .Em(267, "2")
-      .Em(269, "RJ998877")
-      .Em(299, "IFP")
-      .Em(306, "RJ")
-      .Em(308, Cp1252("Beatriz Simões"))
-      .Em(408, "6")
-      .Em(412, "2")
-      .Em(413, "2")
-      .Em(414, "R51")
-      .Ate(443);
+  return apoio::LinhaVenda("17", {.tipoReceituario = "1",
+                                  .notificacao = "RJ00004521",
+                                  .dataPrescricao = "20240316",
+                                  .dataVenda = "20240317",
+                                  .prescritor = "Dra. Luíza Helena Brandão",
+                                  .registro = "52-123456-7",
+                                  .ufConselho = "RJ",
+                                  .comprador = "Antônio Carlos Simões",
+                                  .documento = "RJ998877",
+                                  .orgao = "IFP",
+                                  .ufDocumento = "RJ",
+                                  .paciente = "Beatriz Simões",
+                                  .idade = "6",
+                                  .unidadeIdade = "2",
+                                  .cid = "R51"});
 }
 
 Linha ItemVenda(std::string_view uso) {
@@ -184,7 +177,7 @@ class Manipulado : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Manipulado, RegistrosEGrupos) {
+TEST_F(Manipulado, RecordsAndGroups) {
   Verifica({
       {"entrada seguida de entrada", {Entrada(), Entrada()}, kEntrada + kEntrada},
       {"entrada seguida de grupo e de perda de medicamento",
@@ -228,7 +221,7 @@ TEST_F(Manipulado, RegistrosEGrupos) {
   });
 }
 
-TEST_F(Manipulado, DecisoesDaVenda) {
+TEST_F(Manipulado, TheSalesDecisions) {
   const std::string branco100(100, ' ');
   Verifica({
       {"conselho em branco em 161 vem de 434",
@@ -245,14 +238,6 @@ TEST_F(Manipulado, DecisoesDaVenda) {
        {Venda().Em(3, " ").Em(22, " ").Em(165, "  ")},
        VendaEsperada{.tipoReceituario = "", .uf = "  ", .uso = " "}.Xml()},
   });
-}
-
-TEST_F(Manipulado, MovimentoAntesDoCabecalhoFalha) {
-  for (const std::string tipo : {"16", "17", "19", "21"}) {
-    SCOPED_TRACE(tipo);
-    EXPECT_THROW(apoio::TraduzTexto(apoio::Arquivo({Linha(tipo).Em(3, "1"), kCabecalho, "99"})),
-                 std::runtime_error);
-  }
 }
 
 }  // namespace

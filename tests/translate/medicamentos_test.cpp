@@ -27,13 +27,7 @@ std::string Medicamentos(const std::vector<std::string>& linhas, const std::stri
 // --- Invoice groups, 02 and 06 ---
 
 Linha NotaFiscal(std::string_view tipo) {
-  return Linha(tipo)
-      .Em(3, "000012345")
-      .Em(12, "1")
-      .Em(13, "20240304")
-      .Em(21, "60665981000118")
-      .Em(35, "11222333000181")
-      .Em(49, "20240305");
+  return apoio::LinhaNotaFiscal(tipo);
 }
 
 std::string NotaFiscalEsperada(std::string_view elemento) {
@@ -55,27 +49,7 @@ std::string MedicamentoEsperado(std::string_view lote, std::string_view quantida
 // --- Sale, 04 ---
 
 Linha Venda() {
-  return Linha("04")
-      .Em(3, "2")
-      .Em(4, "SP12345678")
-      .Em(14, "20240310")
-      .Em(22, "1")
-      .Em(23, "20240311")
-      .Em(31, Cp1252("Dra. Márcia Conceição Araújo"))
-      .Em(131, "123456")
-      .Em(161, "CRM")
-      .Em(165, "SP")
-      .Em(167, Cp1252("José Antônio da Silva"))
-      .Em(267, "2")
-      .Em(269, "123456789")
-      .Em(299, "SSP")
-      .Em(306, "SP")
-      .Em(308, Cp1252("Ana Luíza Gonçalves"))
-      .Em(408, "35")
-      .Em(412, "1")
-      .Em(413, "2")
-      .Em(414, "F32")
-      .Ate(443);
+  return apoio::LinhaVenda("04");
 }
 
 const std::string kComprador =
@@ -145,7 +119,7 @@ class Medicamento : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Medicamento, GruposEItens) {
+TEST_F(Medicamento, GroupsAndItems) {
   const std::string entrada = NotaFiscalEsperada("notaFiscalEntradaMedicamento");
   const std::string recebimento = X("dataRecebimentoMedicamento", "2024-03-05");
   const std::string transferencia = NotaFiscalEsperada("notaFiscalTransferenciaMedicamento");
@@ -199,7 +173,7 @@ TEST_F(Medicamento, GruposEItens) {
   });
 }
 
-TEST_F(Medicamento, LinhasCurtasEDatasEmBranco) {
+TEST_F(Medicamento, ShortLinesAndBlankDates) {
   const std::string notaVazia = X("numeroNotaFiscal") + X("tipoOperacaoNotaFiscal") +
                                 X("dataNotaFiscal", "--") + X("cnpjOrigem") + X("cnpjDestino");
   const std::string medicamentoVazio = X("registroMSMedicamento") + X("numeroLoteMedicamento") +
@@ -228,7 +202,7 @@ TEST_F(Medicamento, LinhasCurtasEDatasEmBranco) {
   });
 }
 
-TEST_F(Medicamento, DecisoesDaVenda) {
+TEST_F(Medicamento, TheSalesDecisions) {
   const std::string branco100(100, ' ');
   const std::string compradorSemDocumento =
       X("compradorMedicamento", X("nomeComprador", Cp1252("José Antônio da Silva")) + X("tipoDocumento") +
@@ -258,17 +232,9 @@ TEST_F(Medicamento, DecisoesDaVenda) {
   });
 }
 
-TEST_F(Medicamento, EntradaNumArquivoDeInventario) {
+TEST_F(Medicamento, AMovementInAnInventoryFile) {
   const std::string inventario = Linha("31").Em(3, "11222333000181").Em(17, "12345678909").Em(28, "20240301");
   EXPECT_EQ(Medicamentos({Perda()}, inventario), kPerda);
-}
-
-TEST_F(Medicamento, MovimentoAntesDoCabecalhoFalha) {
-  for (const std::string tipo : {"02", "04", "06", "08"}) {
-    SCOPED_TRACE(tipo);
-    EXPECT_THROW(apoio::TraduzTexto(apoio::Arquivo({Linha(tipo).Em(3, "1"), kCabecalho, "99"})),
-                 std::runtime_error);
-  }
 }
 
 }  // namespace

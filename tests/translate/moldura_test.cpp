@@ -13,24 +13,18 @@ using apoio::Linha;
 
 const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n";
 
-Linha Cabecalho(std::string_view tipo, std::string_view ambiente = "1") {
-  return Linha(tipo)
-      .Em(3, "11222333000181")
-      .Em(17, "12345678909")
-      .Em(28, "20240101")
-      .Em(36, "20240131")
-      .Em(44, "demo@farmacia.example")
-      .Em(144, Cp1252("senha-ção"))
-      .Em(254, ambiente);
+Linha Cabecalho(std::string_view tipo, std::string ambiente = "1") {
+  return apoio::Cabecalho(tipo, {.inicio = "20240101",
+                                 .fim = "20240131",
+                                 .senha = Cp1252("senha-ção"),
+                                 .ambiente = std::move(ambiente)});
 }
 
-std::string Consulta(std::string_view cnpj, std::string_view hash, std::string_view ambiente) {
-  return Linha("41")
-      .Em(3, cnpj)
-      .Em(17, "consulta@farmacia.example")
-      .Em(117, "segredo")
-      .Em(167, hash)
-      .Em(259, ambiente);
+std::string Consulta(std::string cnpj, std::string_view hash, std::string ambiente) {
+  return apoio::Consulta(hash, {.cnpj = std::move(cnpj),
+                                .email = "consulta@farmacia.example",
+                                .senha = "segredo",
+                                .ambiente = std::move(ambiente)});
 }
 
 class Moldura : public ::testing::Test {
@@ -38,7 +32,7 @@ class Moldura : public ::testing::Test {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_F(Moldura, CabecalhoDeMovimentacao) {
+TEST_F(Moldura, MovementHeader) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({Cabecalho("01"), "99"}));
   EXPECT_EQ(t.xml, kDeclaracao +
                        "<mensagemSNGPC xmlns=\"urn:sngpc-schema\"><cabecalho>"
@@ -52,7 +46,7 @@ TEST_F(Moldura, CabecalhoDeMovimentacao) {
   EXPECT_FALSE(t.dados.Consulta);
 }
 
-TEST_F(Moldura, CabecalhoDeInventario) {
+TEST_F(Moldura, InventoryHeader) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({Cabecalho("31", "2"), "99"}));
   EXPECT_EQ(apoio::SemDeclaracao(t.xml),
             "<mensagemSNGPCInventario xmlns=\"urn:sngpc-schema\"><cabecalho>"
@@ -62,7 +56,7 @@ TEST_F(Moldura, CabecalhoDeInventario) {
   EXPECT_EQ(t.dados.Ambiente, "2");
 }
 
-TEST_F(Moldura, CabecalhoCurtoDeixaCamposVazios) {
+TEST_F(Moldura, AShortHeaderLeavesFieldsEmpty) {
   const struct {
     int tamanho;
     std::string email, ambiente;
@@ -78,26 +72,26 @@ TEST_F(Moldura, CabecalhoCurtoDeixaCamposVazios) {
   }
 }
 
-TEST_F(Moldura, FimLogoNaPrimeiraLinhaNaoTemCredenciais) {
+TEST_F(Moldura, AnEndOnTheFirstLineHasNoCredentials) {
   // Nothing would be sent but a message without credentials.
   EXPECT_THROW(apoio::TraduzTexto("99\r\n"), std::runtime_error);
   EXPECT_THROW(apoio::TraduzTexto("99"), std::runtime_error);
 }
 
-TEST_F(Moldura, LinhasQueNenhumRegistroTomaSaoPuladas) {
+TEST_F(Moldura, LinesNoRecordTakesAreSkipped) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({"", "X", "XX qualquer coisa", "9", " 99", Cabecalho("01"),
                                                     Linha("03").Em(3, "1234567890123"), "1", "99"}));
   EXPECT_NE(t.xml.find("<medicamentos></medicamentos>"), std::string::npos);
   EXPECT_EQ(t.xml.find("1234567890123"), std::string::npos);
 }
 
-TEST_F(Moldura, NadaDepoisDoFimELido) {
+TEST_F(Moldura, NothingAfterTheEndIsRead) {
   const auto t =
       apoio::TraduzTexto(apoio::Arquivo({Cabecalho("01"), "99", Cabecalho("01"), "\x01\x02 lixo"}));
   EXPECT_EQ(t.xml.find("<mensagemSNGPC"), t.xml.rfind("<mensagemSNGPC"));
 }
 
-TEST_F(Moldura, ConsultaSemCabecalho) {
+TEST_F(Moldura, AQueryWithoutAHeader) {
   const auto t = apoio::TraduzTexto(
       apoio::Arquivo({Consulta("11222333000181", "0123456789ABCDEF0123456789ABCDEF", "2"), "99"}));
   EXPECT_EQ(t.xml, kDeclaracao);  // no root: the declaration alone
@@ -109,7 +103,7 @@ TEST_F(Moldura, ConsultaSemCabecalho) {
   EXPECT_EQ(t.dados.Ambiente, "2");
 }
 
-TEST_F(Moldura, AUltimaConsultaValeEAMarcaFica) {
+TEST_F(Moldura, TheLastQueryCountsAndTheFlagStays) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo({
       Consulta("11111111111111", "AAAA", "1"),
       Cabecalho("01", "2"),  // overwrites the credentials, not the query flag
@@ -132,7 +126,7 @@ std::string Falha(const std::string& conteudo) {
   return "(sem falha)";
 }
 
-TEST_F(Moldura, FalhasDizemOndeEOPorque) {
+TEST_F(Moldura, FailuresSayWhereAndWhy) {
   const struct {
     std::string conteudo;
     std::string mensagem;
@@ -153,7 +147,7 @@ TEST_F(Moldura, FalhasDizemOndeEOPorque) {
   for (const auto& c : casos) EXPECT_EQ(Falha(c.conteudo), c.mensagem);
 }
 
-TEST_F(Moldura, ValoresEscapadosEmIso88591) {
+TEST_F(Moldura, ValuesEscapedInIso88591) {
   const auto t = apoio::TraduzTexto(apoio::Arquivo(
       {Linha("01").Em(3, "A&B<C>D").Em(17, Cp1252("é€“x”\t")).Em(17 + 6, "\tz").Ate(40), "99"}));
   EXPECT_NE(t.xml.find("<cnpjEmissor>A&amp;B&lt;C&gt;D</cnpjEmissor>"), std::string::npos);
@@ -171,7 +165,7 @@ TEST_F(Moldura, ValoresEscapadosEmIso88591) {
 }
 
 // The containers fill in the order of the file, interleaved; each keeps its own order.
-TEST_F(Moldura, ContainersIntercalados) {
+TEST_F(Moldura, InterleavedContainers) {
   apoio::GravaArquivo("entrada.txt", apoio::Arquivo({Cabecalho("01"), "99"}));
   traducao::TLeitor leitor("entrada.txt");
   traducao::TMensagem mensagem("m.tmp");
@@ -194,24 +188,30 @@ TEST_F(Moldura, ContainersIntercalados) {
             "</mensagemSNGPC>");
 }
 
-TEST_F(Moldura, MovimentoAntesDoCabecalhoDizLinhaETipo) {
-  apoio::GravaArquivo("entrada.txt", apoio::Arquivo({"XX", "08", "99"}));
-  traducao::TLeitor leitor("entrada.txt");
-  traducao::TMensagem mensagem("m.tmp");
-  traducao::MontagemMensagem montagem(mensagem, leitor);
-  leitor.Avanca();
-  leitor.Avanca();
-  try {
-    montagem.Medicamentos();
-    FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Registro \"08\" na linha 2 antes do registro de cabeçalho (01 ou 31): o movimento não tem "
-                 "onde ser incluído.");
+// Every record the dispatch takes into a container needs the header's root
+// first, even when a header comes later; the failure names the line and type.
+TEST_F(Moldura, AMovementBeforeTheHeaderFailsSayingItsLineAndType) {
+  const struct {
+    const char* tipo;
+    const char* cabecalho;  // the header that comes too late
+  } casos[] = {
+      {"02", "01"}, {"04", "01"}, {"06", "01"}, {"08", "01"}, {"09", "01"}, {"11", "01"}, {"13", "01"},
+      {"15", "01"}, {"16", "01"}, {"17", "01"}, {"19", "01"}, {"21", "01"}, {"32", "31"}, {"33", "31"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    try {
+      apoio::TraduzTexto(apoio::Arquivo({"XX", Linha(c.tipo).Em(3, "1"), Cabecalho(c.cabecalho), "99"}));
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Registro \"" + std::string(c.tipo) +
+                                           "\" na linha 2 antes do registro de cabeçalho (01 ou 31): o "
+                                           "movimento não tem onde ser incluído.");
+    }
   }
 }
 
-TEST_F(Moldura, DocumentoNaoSalvoNaoDeixaArquivo) {
+TEST_F(Moldura, AnUnsavedDocumentLeavesNoFile) {
   {
     traducao::TMensagem mensagem("m.tmp");
     EXPECT_TRUE(std::filesystem::exists("m.tmp"));
@@ -223,7 +223,7 @@ TEST_F(Moldura, DocumentoNaoSalvoNaoDeixaArquivo) {
 
 namespace {
 
-TEST_F(Moldura, ExemploDeConsulta) {
+TEST_F(Moldura, TheQueryExample) {
   const auto t = apoio::TraduzTexto(apoio::LeArquivo(std::string(TRAMALDO_EXAMPLES_DIR) + "/consulta.txt"));
   EXPECT_EQ(t.xml, kDeclaracao);
   EXPECT_TRUE(t.dados.Consulta);
@@ -237,7 +237,7 @@ TEST_F(Moldura, ExemploDeConsulta) {
 }  // namespace
 
 // The status file and the checker rely on hearing of every line the loop passes over.
-TEST_F(Moldura, ObservadorOuveCadaLinhaPulada) {
+TEST_F(Moldura, TheObserverHearsEachSkippedLine) {
   struct Ouvinte : traducao::TObservador {
     std::vector<std::pair<long, std::string>> puladas;
     void LinhaIgnorada(long linha, std::string_view tipo) override { puladas.emplace_back(linha, tipo); }
@@ -253,7 +253,7 @@ TEST_F(Moldura, ObservadorOuveCadaLinhaPulada) {
 }
 
 // A group's date is written after its items but comes from the group's own line.
-TEST_F(Moldura, ObservadorOuveDeQueLinhaVemCadaElemento) {
+TEST_F(Moldura, TheObserverHearsWhichLineEachElementComesFrom) {
   struct Ouvinte : traducao::TObservador {
     std::vector<std::pair<long, std::string>> elementos;
     void ElementoDeCampo(long linha, const traducao::Campo& c) override {

@@ -10,7 +10,7 @@ namespace {
 // Files made of record types with random tails, random bytes and random line
 // ends: every one must either translate into a well-formed message or fail
 // with a message, never crash or hang.
-TEST(Robustez, EntradasArbitrariasTerminamEmMensagemOuFalhaClara) {
+TEST(Robustez, ArbitraryInputsEndInAMessageOrAClearFailure) {
   apoio::DiretorioTemporario dir;
   std::mt19937 g(20241213);
   using namespace std::string_view_literals;

@@ -102,7 +102,7 @@ Linha Venda(std::string_view tipo) {
       .Ate(443);
 }
 
-TEST_F(Esquema, MovimentacaoNaOrdemDoEsquema) {
+TEST_F(Esquema, AMovementInTheSchemasOrder) {
   const std::string branco100(100, ' ');
   const std::string xml = Traduz({
       Cabecalho("01"),
@@ -184,7 +184,7 @@ TEST_F(Esquema, MovimentacaoNaOrdemDoEsquema) {
   EXPECT_EQ(Erros(xml), "") << xml;
 }
 
-TEST_F(Esquema, InventarioNaOrdemDoEsquema) {
+TEST_F(Esquema, AnInventoryInTheSchemasOrder) {
   const std::string xml = Traduz({
       Cabecalho("31"),
       Linha("32").Em(3, "2").Em(4, "1005601230017").Em(17, "LT2024A01").Em(37, "000120").Em(43, "1"),
@@ -203,7 +203,7 @@ TEST_F(Esquema, InventarioNaOrdemDoEsquema) {
 
 // The schema is stricter than the translation: a file out of its order gives
 // a message it rejects. This keeps the two tests above honest.
-TEST_F(Esquema, ForaDaOrdemNaoValida) {
+TEST_F(Esquema, OutOfOrderDoesNotValidate) {
   const std::string xml = Traduz({
       Cabecalho("01"),
       Linha("08").Em(3, "3").Em(5, "20240320").Em(13, "1005601230017").Em(26, "L1").Em(46, "1").Em(52, "1"),
@@ -213,7 +213,7 @@ TEST_F(Esquema, ForaDaOrdemNaoValida) {
   EXPECT_NE(Erros(xml), "");
 }
 
-TEST_F(Esquema, Exemplos) {
+TEST_F(Esquema, TheExamples) {
   for (const char* exemplo : {"movimentacao.txt", "inventario.txt"}) {
     SCOPED_TRACE(exemplo);
     const std::string entrada = apoio::LeArquivo(std::filesystem::path(TRAMALDO_EXAMPLES_DIR) / exemplo);

@@ -7,13 +7,7 @@ namespace teste_verifica {
 using apoio::Cp1252;
 
 Linha NotaFiscal(std::string_view tipo) {
-  return Linha(tipo)
-      .Em(3, "000012345")
-      .Em(12, "1")
-      .Em(13, "20240304")
-      .Em(21, "60665981000118")
-      .Em(35, "11222333000181")
-      .Em(49, "20240305");
+  return apoio::LinhaNotaFiscal(tipo);
 }
 
 Linha Item03() {
@@ -123,27 +117,7 @@ Linha Inventario33() {
 }
 
 Linha Venda(std::string_view tipo) {
-  return Linha(tipo)
-      .Em(3, "2")
-      .Em(4, "SP12345678")
-      .Em(14, "20240310")
-      .Em(22, "1")
-      .Em(23, "20240311")
-      .Em(31, Cp1252("Dra. Márcia Conceição Araújo"))
-      .Em(131, "123456")
-      .Em(161, "CRM")
-      .Em(165, "SP")
-      .Em(167, Cp1252("José Antônio da Silva"))
-      .Em(267, "2")
-      .Em(269, "123456789")
-      .Em(299, "SSP")
-      .Em(306, "SP")
-      .Em(308, Cp1252("Ana Luíza Gonçalves"))
-      .Em(408, "35")
-      .Em(412, "1")
-      .Em(413, "2")
-      .Em(414, "F32")
-      .Ate(443);
+  return apoio::LinhaVenda(tipo);
 }
 
 std::vector<std::string> Movimentacao() {

@@ -162,7 +162,7 @@ class Achados : public ::testing::TestWithParam<Caso> {
   apoio::DiretorioTemporario dir_;
 };
 
-TEST_P(Achados, LinhaColunasECodigo) {
+TEST_P(Achados, LineColumnsAndCode) {
   const Caso& c = GetParam();
   std::vector<std::string> linhas = c.base();
   c.estraga(linhas);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Verificacao, Achados, ::testing::ValuesIn(Casos()),
                          [](const auto& caso) { return caso.param.nome; });
 
 // After the translation stops, the line checks go on to the end of the file.
-TEST(Verificacao, DepoisDaFalhaAsLinhasSeguemVerificadas) {
+TEST(Verificacao, AfterTheFailureTheLinesAreStillChecked) {
   apoio::DiretorioTemporario dir;
   std::vector<std::string> v = Movimentacao();
   v[k03 - 1] = Troca(v[k03 - 1], 20, "\x01");
@@ -199,7 +199,7 @@ TEST(Verificacao, DepoisDaFalhaAsLinhasSeguemVerificadas) {
 }
 
 // A file flawed on every line ends in a bounded list, with everything counted.
-TEST(Verificacao, MuitosAchadosSaoContadosEnaoGuardados) {
+TEST(Verificacao, ManyFindingsAreCountedNotKept) {
   apoio::DiretorioTemporario dir;
   std::vector<std::string> v = {apoio::Cabecalho("01"), NotaFiscal("02")};
   const long itens = static_cast<long>(verificacao::kMaximoAchados) + 500;
@@ -213,13 +213,13 @@ TEST(Verificacao, MuitosAchadosSaoContadosEnaoGuardados) {
   EXPECT_EQ(r.achados.back().linha, 2 + static_cast<long>(verificacao::kMaximoAchados));
 }
 
-TEST(Verificacao, ConsultaSemCabecalhoNaoEhErro) {
+TEST(Verificacao, AQueryWithoutAHeaderIsNoError) {
   apoio::DiretorioTemporario dir;
   const auto r = Verifica(apoio::LeArquivo(std::filesystem::path(TRAMALDO_EXAMPLES_DIR) / "consulta.txt"));
   EXPECT_TRUE(r.achados.empty()) << Descreve(r);
 }
 
-TEST(Verificacao, ArquivoVazio) {
+TEST(Verificacao, AnEmptyFile) {
   apoio::DiretorioTemporario dir;
   const auto r = Verifica("");
   EXPECT_EQ(r.erros, 2) << Descreve(r);  // no end record, no header

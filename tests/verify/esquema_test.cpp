@@ -37,7 +37,7 @@ std::set<std::tuple<long, int, int, std::string>> ErrosDeSchema(const verificaca
   return s;
 }
 
-TEST_F(Esquema, ArquivosLimposNaoTemAchados) {
+TEST_F(Esquema, CleanFilesHaveNoFindings) {
   for (const char* exemplo : {"movimentacao.txt", "inventario.txt", "consulta.txt"}) {
     const auto r = Verifica(apoio::LeArquivo(fs::path(TRAMALDO_EXAMPLES_DIR) / exemplo), Xsd());
     EXPECT_TRUE(r.achados.empty()) << exemplo << "\n" << Descreve(r);
@@ -88,7 +88,7 @@ const std::vector<CasoEsquema>& CasosEsquema() {
   return casos;
 }
 
-TEST_F(Esquema, CadaErroApontaLinhaECampo) {
+TEST_F(Esquema, EachErrorPointsAtLineAndField) {
   for (const auto& c : CasosEsquema()) {
     SCOPED_TRACE(c.nome);
     V linhas = c.base();
@@ -101,7 +101,7 @@ TEST_F(Esquema, CadaErroApontaLinhaECampo) {
 
 // The stand-in service validates the envio.xml that tramaldo sends with the
 // same schema; the two verdicts must agree, down to the first message.
-TEST_F(Esquema, MesmoVeredictoDoServicoSubstituto) {
+TEST_F(Esquema, TheSameVerdictAsTheStandInService) {
   teste_sandbox::Sandbox s({"--schema", Xsd()});
   std::vector<std::pair<std::string, V>> entradas = {{"limpo", Movimentacao()}, {"inventario", Inventario()}};
   for (const auto& c : CasosEsquema()) {
@@ -116,14 +116,11 @@ TEST_F(Esquema, MesmoVeredictoDoServicoSubstituto) {
 
   for (const auto& [nome, linhas] : entradas) {
     SCOPED_TRACE(nome);
-    apoio::GravaArquivo("ENTRADA.TXT", Junta(linhas));
-    const auto execucao =
-        apoio::Executa(TRAMALDO_BIN, {"ENTRADA.TXT", "RETORNO.TXT"},
-                       {"TRAMALDO_URL_HOMOLOGACAO=" + s.Url(), "TRAMALDO_URL_PRODUCAO=" + s.UrlProducao()});
-    ASSERT_EQ(execucao.status, 0);
-    const auto retorno = apoio::LinhasRetorno(apoio::LeArquivo("RETORNO.TXT"));
-    ASSERT_EQ(retorno.size(), 3u);
-    const std::string resposta = plataforma::Cp1252ParaUtf8(retorno[1]);
+    const auto execucao = apoio::RodaTramaldo(
+        Junta(linhas), {"TRAMALDO_URL_HOMOLOGACAO=" + s.Url(), "TRAMALDO_URL_PRODUCAO=" + s.UrlProducao()});
+    ASSERT_EQ(execucao.processo.status, 0);
+    ASSERT_EQ(execucao.linhas.size(), 3u);
+    const std::string resposta = plataforma::Cp1252ParaUtf8(execucao.linhas[1]);
     const bool aceito = resposta.find("Arquivo recebido com sucesso") != std::string::npos;
     ASSERT_TRUE(aceito || resposta.find("Arquivo não aceito") != std::string::npos) << resposta;
 

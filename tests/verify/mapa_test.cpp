@@ -31,7 +31,7 @@ std::vector<std::string> MarcasDeAbertura(const std::string& xml) {
   return nomes;
 }
 
-TEST(MapaDosElementos, NaOrdemDoDocumento) {
+TEST(MapaDosElementos, InTheDocumentsOrder) {
   apoio::DiretorioTemporario dir;
   for (const auto& linhas : {Movimentacao(), Inventario()}) {
     apoio::GravaArquivo("entrada.txt", Junta(linhas));

@@ -28,7 +28,7 @@ std::string ComCnpjErrado() {
   return Junta(v);
 }
 
-TEST(Programa, ArquivoValidoSaiZeroEnaoDeixaArquivos) {
+TEST(Programa, AValidFileExitsZeroAndLeavesNoFiles) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("ENTRADA.TXT", Junta(Movimentacao()));
   // Its own temporary folder, to see that the message written there is gone.
@@ -47,7 +47,7 @@ TEST(Programa, ArquivoValidoSaiZeroEnaoDeixaArquivos) {
   EXPECT_TRUE(fs::is_empty("tmp"));
 }
 
-TEST(Programa, ErrosSaemUmComLinhaEColunas) {
+TEST(Programa, ErrorsExitOneWithLineAndColumns) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("ENTRADA.TXT", ComCnpjErrado() + "6 \r\n");
   const auto r = apoio::Executa(VERIFICA_BIN, {"ENTRADA.TXT"}, {"TRAMALDO_XSD="});
@@ -63,13 +63,13 @@ TEST(Programa, ErrosSaemUmComLinhaEColunas) {
             }));
 }
 
-TEST(Programa, AvisosSoSaemZero) {
+TEST(Programa, WarningsAloneExitZero) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("ENTRADA.TXT", Junta(Movimentacao()) + "x\r\n");
   EXPECT_EQ(apoio::Executa(VERIFICA_BIN, {"ENTRADA.TXT"}, {"TRAMALDO_XSD="}).status, 0);
 }
 
-TEST(Programa, JsonUmObjetoPorLinha) {
+TEST(Programa, JsonOneObjectPerLine) {
   apoio::DiretorioTemporario dir;
   auto v = Movimentacao();
   v.insert(v.begin() + 1, "\"\\");
@@ -85,11 +85,11 @@ TEST(Programa, JsonUmObjetoPorLinha) {
   EXPECT_NE(r.erros.find("0 erro(s) e 1 aviso(s)"), std::string::npos) << r.erros;
 }
 
-TEST(Programa, JsonEscapaControlesEmantemUtf8) {
+TEST(Programa, JsonEscapesControlsAndKeepsUtf8) {
   EXPECT_EQ(verificacao::Json("a\"b\\c\x01\n\tçã"), "\"a\\\"b\\\\c\\u0001\\n\\tçã\"");
 }
 
-TEST(Programa, CamposNaSaidaJson) {
+TEST(Programa, FieldsInTheJsonOutput) {
   verificacao::Achado a{7,      21,          34, "cnpjOrigem", "cnpjOrigem", verificacao::Gravidade::Erro,
                         "cnpj", "CNPJ \"1\""};
   EXPECT_EQ(verificacao::LinhaJson(a),
@@ -99,7 +99,7 @@ TEST(Programa, CamposNaSaidaJson) {
 }
 
 // Status 2: the check itself could not run.
-TEST(Programa, SemPoderVerificarSaiDois) {
+TEST(Programa, UnableToCheckExitsTwo) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("ENTRADA.TXT", Junta(Movimentacao()));
   apoio::GravaArquivo("ruim.xsd", "isto não é um schema");
@@ -129,7 +129,7 @@ TEST(Programa, SemPoderVerificarSaiDois) {
 
 namespace {
 
-TEST(Programa, EsquemaPelaConfiguracao) {
+TEST(Programa, TheSchemaFromTheSettings) {
   if (!apoio::TemReferencia()) GTEST_SKIP() << "the agency's schema is not beside the project";
   apoio::DiretorioTemporario dir;
   auto v = Movimentacao();

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(RobustezDoVerificador, EntradasArbitrariasTerminamEmAchados) {
+TEST(RobustezDoVerificador, ArbitraryInputsEndInFindings) {
   apoio::DiretorioTemporario dir;
   const std::string xsd = apoio::TemReferencia() ? apoio::Referencia("sngpc.xsd").string() : std::string();
   std::mt19937 g(20261213);
