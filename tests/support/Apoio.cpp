@@ -236,9 +236,15 @@ struct Processo::Dados {
 Processo::Processo(const std::string& programa, const std::vector<std::string>& argumentos,
                    const std::vector<std::string>& ambiente, const std::filesystem::path& pasta)
     : d_(std::make_unique<Dados>()) {
-  // This environment, with the additions in place of the same names.
-  std::vector<std::string> variaveis = ambiente;
+  // This environment, with the additions in place of the same names; of two
+  // additions of one name the later wins, as it would set one after the other.
+  std::vector<std::string> variaveis;
   const auto nome = [](std::string_view v) { return v.substr(0, v.find('=')); };
+  for (auto a = ambiente.rbegin(); a != ambiente.rend(); ++a) {
+    bool repetida = false;
+    for (const auto& v : variaveis) repetida = repetida || nome(v) == nome(*a);
+    if (!repetida) variaveis.push_back(*a);
+  }
   for (char** e = environ; *e; ++e) {
     bool substituida = false;
     for (const auto& a : ambiente) substituida = substituida || nome(a) == nome(*e);
