@@ -136,7 +136,7 @@ EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   const auto coleta = [](void* destino, xmlErrorPtr erro) {
     auto& c = *static_cast<Coletadas*>(destino);
     if (!erro || erro->level == XML_ERR_WARNING || c.tamanho >= 4000) return;
-    c.mensagens.emplace_back(Aparado(erro->message));
+    c.mensagens.emplace_back(Aparado(erro->message ? erro->message : ""));
     c.tamanho += c.mensagens.back().size() + 3;
   };
   gPastaEsquema = real.parent_path();
