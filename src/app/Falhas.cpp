@@ -1,8 +1,16 @@
 #include "app/Falhas.h"
 
 #include "platform/Arquivos.h"
+#include "platform/Resumo.h"
+#include "platform/Xml.h"
+#include "platform/ZipContinuo.h"
+#include "submit/Falhas.h"
 
 std::string DescreveFalha(const std::exception& e) {
+  if (const auto* zip = dynamic_cast<const plataforma::ErroCompactacao*>(&e))
+    return submissao::DescreveCompactacao(*zip);
+  if (const auto* xml = dynamic_cast<const plataforma::ErroXml*>(&e)) return submissao::DescreveXml(*xml);
+  if (dynamic_cast<const plataforma::ErroResumo*>(&e)) return "MD5 indisponível.";
   const auto* falha = dynamic_cast<const plataforma::ErroArquivo*>(&e);
   if (!falha) return e.what();
   const std::string arquivo =

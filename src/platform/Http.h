@@ -30,11 +30,12 @@ enum class FaseHttp {
 };
 
 // The request did not get a complete answer: resolving, connecting, sending or
-// receiving failed (the code and text are the transport's own), or the answer
-// was larger than the limit given in the options.
+// receiving failed (the code and text are the transport's own), the answer was
+// larger than the limit given in the options, or the caller's body gave fewer
+// bytes than it announced. The facts only; the caller words the message.
 class ErroTransporte : public std::runtime_error {
  public:
-  enum class Tipo { Falha, RespostaGrandeDemais };
+  enum class Tipo { Falha, RespostaGrandeDemais, CorpoIncompleto };
   ErroTransporte(Tipo tipo, long codigo, const std::string& texto, FaseHttp fase = FaseHttp::Conexao,
                  bool pedidoCompleto = false, bool prazoEsgotado = false)
       : std::runtime_error(texto),

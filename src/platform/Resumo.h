@@ -2,10 +2,27 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace plataforma {
+
+// The system's library would not start an MD5 digest. The facts only; the
+// caller words the message.
+class ErroResumo : public std::runtime_error {
+ public:
+  ErroResumo(long codigo, std::string textoBiblioteca)
+      : std::runtime_error("MD5: " + textoBiblioteca),
+        codigo_(codigo),
+        textoBiblioteca_(std::move(textoBiblioteca)) {}
+  long Codigo() const { return codigo_; }  // OpenSSL's error code, or the NTSTATUS on Windows
+  const std::string& TextoBiblioteca() const { return textoBiblioteca_; }
+
+ private:
+  long codigo_;
+  std::string textoBiblioteca_;
+};
 
 // 32 upper-case hexadecimal digits.
 std::string Md5Hex(std::string_view dados);

@@ -108,19 +108,36 @@ using Validador = std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeVal
 
 }  // namespace
 
+ErroEsquema::ErroEsquema(Motivo motivo, std::string caminho, int codigo, std::string textoSistema,
+                         std::vector<std::string> mensagens)
+    : std::runtime_error("schema \"" + caminho + "\": " +
+                         (motivo == Motivo::Abertura     ? textoSistema
+                          : motivo == Motivo::NaoArquivo ? std::string("not a file")
+                          : mensagens.empty()            ? std::string("not compiled")
+                                                         : mensagens.front())),
+      motivo_(motivo),
+      caminho_(std::move(caminho)),
+      codigo_(codigo),
+      textoSistema_(std::move(textoSistema)),
+      mensagens_(std::move(mensagens)) {}
+
 EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   std::error_code ec;
   const fs::path real = fs::canonical(Caminho(caminho), ec);
-  if (ec || !fs::is_regular_file(real))
-    throw ErroEsquema("não foi possível abrir o schema " + caminho + ": " +
-                      (ec ? ec.message() : std::string("não é um arquivo")));
+  if (ec) throw ErroEsquema(ErroEsquema::Motivo::Abertura, caminho, ec.value(), ec.message());
+  if (!fs::is_regular_file(real)) throw ErroEsquema(ErroEsquema::Motivo::NaoArquivo, caminho, 0, "");
   xmlInitParser();
   xmlSetStructuredErrorFunc(nullptr, Silencio);
-  std::string mensagens;
+  struct Coletadas {
+    std::vector<std::string> mensagens;
+    std::size_t tamanho = 0;
+  } coletadas;
+  // A broken schema can give an error for every line of it: a few kilobytes say enough.
   const auto coleta = [](void* destino, xmlErrorPtr erro) {
-    auto& texto = *static_cast<std::string*>(destino);
-    if (erro && erro->level != XML_ERR_WARNING && texto.size() < 4000)
-      texto += "\n  " + Aparado(erro->message);
+    auto& c = *static_cast<Coletadas*>(destino);
+    if (!erro || erro->level == XML_ERR_WARNING || c.tamanho >= 4000) return;
+    c.mensagens.emplace_back(Aparado(erro->message ? erro->message : ""));
+    c.tamanho += c.mensagens.back().size() + 3;
   };
   gPastaEsquema = real.parent_path();
   const xmlExternalEntityLoader anterior = xmlGetExternalEntityLoader();
@@ -128,12 +145,13 @@ EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> contexto(
       xmlSchemaNewParserCtxt(Utf8(real).c_str()), xmlSchemaFreeParserCtxt);
   if (contexto) {
-    xmlSchemaSetParserStructuredErrors(contexto.get(), coleta, &mensagens);
+    xmlSchemaSetParserStructuredErrors(contexto.get(), coleta, &coletadas);
     esquema_ = xmlSchemaParse(contexto.get());
   }
   xmlSetExternalEntityLoader(anterior);
   gPastaEsquema.clear();
-  if (esquema_ == nullptr) throw ErroEsquema("não foi possível carregar o schema " + caminho + mensagens);
+  if (esquema_ == nullptr)
+    throw ErroEsquema(ErroEsquema::Motivo::Compilacao, caminho, 0, "", std::move(coletadas.mensagens));
 }
 
 EsquemaXml::~EsquemaXml() {

@@ -9,13 +9,34 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plataforma {
 
-// The schema could not be read or compiled; the text carries the reasons.
+// The schema could not be read or compiled. The facts only; the caller words
+// the message.
 class ErroEsquema : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Motivo {
+    Abertura,    // the path does not lead to a file (the system's code and text)
+    NaoArquivo,  // it leads to something else, a folder say
+    Compilacao,  // the library did not compile it (its messages)
+  };
+  ErroEsquema(Motivo motivo, std::string caminho, int codigo, std::string textoSistema,
+              std::vector<std::string> mensagens = {});
+  Motivo Qual() const { return motivo_; }
+  const std::string& Caminho() const { return caminho_; }  // as the caller gave it
+  int Codigo() const { return codigo_; }
+  const std::string& TextoSistema() const { return textoSistema_; }
+  // The library's messages, in its order; the first few kilobytes of them.
+  const std::vector<std::string>& Mensagens() const { return mensagens_; }
+
+ private:
+  Motivo motivo_;
+  std::string caminho_;
+  int codigo_;
+  std::string textoSistema_;
+  std::vector<std::string> mensagens_;
 };
 
 // Hears the validation as it goes. Elements are counted in document order, the

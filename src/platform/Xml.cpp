@@ -15,8 +15,6 @@
 namespace plataforma {
 namespace {
 
-constexpr const char* kSemDtd = "Documento XML com declaração DOCTYPE não é aceito.";
-
 const xmlNode* No(const void* p) {
   return static_cast<const xmlNode*>(p);
 }
@@ -29,6 +27,25 @@ std::string TomaTexto(xmlChar* s) {
   std::string r = Cadeia(s);
   xmlFree(s);
   return r;
+}
+
+const char* Descricao(ErroXml::Motivo motivo) {
+  switch (motivo) {
+    case ErroXml::Motivo::GrandeDemais:
+      return "XML: document over INT_MAX bytes";
+    case ErroXml::Motivo::Doctype:
+      return "XML: DOCTYPE refused";
+    case ErroXml::Motivo::MalFormado:
+      return "XML: not well-formed";
+    case ErroXml::Motivo::SemLeitor:
+      return "XML: no reader";
+  }
+  return "";
+}
+
+// The parser's first fatal message, or its first error.
+std::string TextoDoParser(const std::string& fatal, const std::string& erro) {
+  return std::string(Aparado(!fatal.empty() ? fatal : erro));
 }
 
 bool SoEspacos(const xmlChar* s) {
@@ -89,6 +106,12 @@ class TratadoresDaLeitura {
 
 }  // namespace
 
+ErroXml::ErroXml(Motivo motivo, std::string textoParser)
+    : std::runtime_error(textoParser.empty() ? std::string(Descricao(motivo))
+                                             : std::string(Descricao(motivo)) + ": " + textoParser),
+      motivo_(motivo),
+      textoParser_(std::move(textoParser)) {}
+
 int OpcoesXmlSeguras(bool textosGrandes) {
   // Neither XML_PARSE_NOENT nor XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR or
   // XML_PARSE_DTDVALID: entities stay unexpanded and no DTD is read.
@@ -105,7 +128,7 @@ bool DoctypeRecusado(const _xmlParserCtxt* contexto) {
 }
 
 DocumentoXml::DocumentoXml(std::string_view bytes) : doc_(nullptr) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml("Documento XML grande demais.");
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml(ErroXml::Motivo::GrandeDemais, "");
   xmlInitParser();
   Erros erros;
   xmlDocPtr doc = nullptr;
@@ -127,12 +150,11 @@ DocumentoXml::DocumentoXml(std::string_view bytes) : doc_(nullptr) {
   // into gigabytes of text once the content is read.
   if (dtd) {
     xmlFreeDoc(doc);
-    throw ErroXml(kSemDtd);
+    throw ErroXml(ErroXml::Motivo::Doctype, "");
   }
   if (!doc || !bemFormado) {
     xmlFreeDoc(doc);
-    std::string mensagem(Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro));
-    throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
+    throw ErroXml(ErroXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
   }
   doc_ = doc;
 }
@@ -203,8 +225,7 @@ struct LeitorXml::Estado {
   ~Estado() { xmlFreeTextReader(leitor); }
 
   [[noreturn]] void Falha() const {
-    const std::string mensagem(Aparado(!erros.fatal.empty() ? erros.fatal : erros.erro));
-    throw ErroXml(mensagem.empty() ? "Documento XML inválido." : mensagem);
+    throw ErroXml(ErroXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
   }
 };
 
@@ -221,7 +242,7 @@ std::string Constante(const xmlChar* s) {
 }  // namespace
 
 LeitorXml::LeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>()) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml("Documento XML grande demais.");
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml(ErroXml::Motivo::GrandeDemais, "");
   // The reader has no words for no bytes at all; the parser's own are these.
   if (bytes.empty()) DocumentoXml vazio(bytes);
   xmlInitParser();
@@ -231,7 +252,7 @@ LeitorXml::LeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>(
   // before any entity it declares could be referred to.
   estado_->leitor = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                        OpcoesXmlSeguras(true));
-  if (!estado_->leitor) throw ErroXml("Document is empty");
+  if (!estado_->leitor) throw ErroXml(ErroXml::Motivo::SemLeitor, "");
   xmlTextReaderSetStructuredErrorHandler(estado_->leitor, GuardaErroLeitor, &estado_->erros);
 }
 
@@ -246,7 +267,8 @@ bool LeitorXml::Avanca() {
     if (!estado_->erros.erro.empty()) estado_->Falha();
     return false;
   }
-  if (xmlTextReaderNodeType(estado_->leitor) == XML_READER_TYPE_DOCUMENT_TYPE) throw ErroXml(kSemDtd);
+  if (xmlTextReaderNodeType(estado_->leitor) == XML_READER_TYPE_DOCUMENT_TYPE)
+    throw ErroXml(ErroXml::Motivo::Doctype, "");
   return true;
 }
 

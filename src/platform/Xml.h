@@ -33,11 +33,23 @@ void RecusaDoctype(_xmlParserCtxt* contexto);
 // Whether the parse stopped at a DOCTYPE.
 bool DoctypeRecusado(const _xmlParserCtxt* contexto);
 
-// The bytes are not a well-formed (namespace-well-formed) document, the text
-// being the parser's own message; or the document carries a DOCTYPE.
+// The bytes were refused. The facts only; the caller words the message.
 class ErroXml : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Motivo {
+    GrandeDemais,  // more bytes than the parser takes (INT_MAX)
+    Doctype,       // the document carries a DOCTYPE
+    MalFormado,    // not a well-formed (namespace-well-formed) document
+    SemLeitor,     // the library would not start a reader on the bytes
+  };
+  // `textoParser`: the parser's own message, empty when it gave none.
+  ErroXml(Motivo motivo, std::string textoParser);
+  Motivo Qual() const { return motivo_; }
+  const std::string& TextoParser() const { return textoParser_; }
+
+ private:
+  Motivo motivo_;
+  std::string textoParser_;
 };
 
 // A read-only view of an element; valid while its document lives.

@@ -8,7 +8,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -112,8 +111,27 @@ std::string Diretorio(const Entrada& e, std::uint64_t fimDados) {
 }
 
 [[noreturn]] void FalhaTamanho(const std::string& caminho) {
-  throw std::runtime_error("Não foi possível criar o arquivo compactado \"" + caminho +
-                           "\": o conteúdo passa de 4 GiB, o limite do formato ZIP sem a extensão ZIP64.");
+  throw ErroCompactacao(ErroCompactacao::Motivo::LimiteZip32, caminho, 0, "");
+}
+
+// zlib's own text: the stream's message when it left one, else the code's.
+[[noreturn]] void FalhaZlib(ErroCompactacao::Motivo motivo, const std::string& caminho, int codigo,
+                            const char* mensagem) {
+  throw ErroCompactacao(motivo, caminho, codigo, mensagem ? mensagem : zError(codigo));
+}
+
+const char* Descricao(ErroCompactacao::Motivo motivo) {
+  switch (motivo) {
+    case ErroCompactacao::Motivo::Inicio:
+      return "deflateInit2";
+    case ErroCompactacao::Motivo::Compressor:
+      return "deflate";
+    case ErroCompactacao::Motivo::LimiteZip32:
+      return "over 4 GiB without ZIP64";
+    case ErroCompactacao::Motivo::OrigemMudou:
+      return "changed while compressed";
+  }
+  return "";
 }
 
 // The archive file with its running size and digest.
@@ -138,6 +156,14 @@ class Saida {
 };
 
 }  // namespace
+
+ErroCompactacao::ErroCompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca)
+    : std::runtime_error("zip \"" + caminho + "\": " + Descricao(motivo) +
+                         (textoBiblioteca.empty() ? "" : ": " + textoBiblioteca)),
+      motivo_(motivo),
+      caminho_(std::move(caminho)),
+      codigo_(codigo),
+      textoBiblioteca_(std::move(textoBiblioteca)) {}
 
 struct ZipContinuo::Estado {
   std::string caminho;
@@ -169,7 +195,7 @@ struct ZipContinuo::Estado {
       zs.next_out = bufferSaida.data();
       zs.avail_out = static_cast<uInt>(bufferSaida.size());
       const int r = deflate(&zs, descarga);
-      if (r == Z_STREAM_ERROR) throw std::runtime_error("Falha do compactador (zlib).");
+      if (r == Z_STREAM_ERROR) FalhaZlib(ErroCompactacao::Motivo::Compressor, caminho, r, zs.msg);
       const std::size_t produzidos = bufferSaida.size() - zs.avail_out;
       saida->Grava({reinterpret_cast<const char*>(bufferSaida.data()), produzidos});
       entrada.compactado += produzidos;
@@ -270,7 +296,7 @@ struct ZipContinuo::Estado {
       if (lidos <= e.tamanho) saida->Grava(bloco);
     });
     if (lidos != e.tamanho || static_cast<std::uint32_t>(crc) != e.crc)
-      throw std::runtime_error("O arquivo \"" + origem + "\" mudou enquanto era compactado.");
+      throw ErroCompactacao(ErroCompactacao::Motivo::OrigemMudou, origem, 0, "");
     saida->Grava(Diretorio(e, fimDados));
     return saida->Fecha(true);
   }
@@ -293,8 +319,8 @@ ZipContinuo::ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel
   e.entrada.data =
       static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   // Raw deflate (no zlib wrapper): ZIP keeps its own CRC and sizes.
-  if (deflateInit2(&e.zs, nivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw std::runtime_error("Não foi possível iniciar o compactador (zlib).");
+  if (const int r = deflateInit2(&e.zs, nivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); r != Z_OK)
+    FalhaZlib(ErroCompactacao::Motivo::Inicio, e.caminho, r, e.zs.msg);
   e.zsIniciado = true;
   e.saida.emplace(e.caminho);
   e.atual.reserve(kLote * 2);

@@ -7,10 +7,35 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace plataforma {
+
+// The archive could not be made. The facts only; the caller words the message.
+// A failure to write the archive's file is an ErroArquivo.
+class ErroCompactacao : public std::runtime_error {
+ public:
+  enum class Motivo {
+    Inicio,       // zlib would not set up the compressor
+    Compressor,   // zlib refused the stream
+    LimiteZip32,  // the entry or the archive passes 4 GiB, the limit of ZIP without ZIP64
+    OrigemMudou,  // the file read back for a stored entry is not what was compressed
+  };
+  // `caminho`: the archive; for OrigemMudou, the file read back.
+  ErroCompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca);
+  Motivo Qual() const { return motivo_; }
+  const std::string& Caminho() const { return caminho_; }
+  int Codigo() const { return codigo_; }  // zlib's return code; 0 when zlib did not fail
+  const std::string& TextoBiblioteca() const { return textoBiblioteca_; }
+
+ private:
+  Motivo motivo_;
+  std::string caminho_;
+  int codigo_;
+  std::string textoBiblioteca_;
+};
 
 struct ZipConcluido {
   std::uint64_t tamanho = 0;  // bytes of the archive

@@ -13,6 +13,7 @@
 #include "platform/Xml.h"
 #include "submit/Base64.h"
 #include "submit/Configuracao.h"
+#include "submit/Falhas.h"
 
 namespace {
 
@@ -58,12 +59,16 @@ std::string SemPrefixo(const std::string& nomeQualificado) {
   return doisPontos == std::string::npos ? nomeQualificado : nomeQualificado.substr(doisPontos + 1);
 }
 
-// The transport's own text, or the answer cap in the program's words.
 std::string DescreveTransporte(const plataforma::ErroTransporte& e, const plataforma::ClienteHttp& cliente) {
-  if (e.Motivo() == plataforma::ErroTransporte::Tipo::RespostaGrandeDemais)
-    return "A resposta do servidor excede o limite de " +
-           std::to_string(cliente.Opcoes().limiteResposta >> 20) + " MiB.";
-  return e.what();
+  return submissao::DescreveTransporte(e, cliente.Opcoes().limiteResposta);
+}
+
+plataforma::DocumentoXml LeDocumentoXml(std::string_view bytes) {
+  try {
+    return plataforma::DocumentoXml(bytes);
+  } catch (const plataforma::ErroXml& e) {
+    throw std::runtime_error(submissao::DescreveXml(e));
+  }
 }
 
 [[noreturn]] void FalhaStatus(const plataforma::RespostaHttp& r, const std::string& endereco) {
@@ -349,7 +354,12 @@ std::string LeResposta(const plataforma::RespostaHttp& r, const std::string& end
     throw std::runtime_error("Received content of invalid Content-Type setting: " + r.tipoConteudo +
                              " - SOAP expects \"text/xml\"");
 
-  RespostaLida l = LeDocumento(r.corpo);
+  RespostaLida l;
+  try {
+    l = LeDocumento(r.corpo);
+  } catch (const plataforma::ErroXml& e) {
+    throw std::runtime_error(submissao::DescreveXml(e));
+  }
   if (!l.temRaiz) throw std::runtime_error("Invalid SOAP Response");
   const std::string& ns = l.namespaceRaiz;
   if (l.nomeRaiz != "Envelope" || (ns != kSoap11 && ns != kSoap12))
@@ -460,7 +470,7 @@ class TClienteSNGPC final : public sngpcSoap {
       throw std::runtime_error(DescreveTransporte(e, *transporte_) + " - URL:" + descricao_);
     }
     if (resposta.status >= 300) FalhaStatus(resposta, descricao_);
-    const plataforma::DocumentoXml documento(resposta.corpo);
+    const plataforma::DocumentoXml documento = LeDocumentoXml(resposta.corpo);
 
     std::string endereco, ligacao;
     const std::optional<ElementoXml> definicoes = documento.Raiz();

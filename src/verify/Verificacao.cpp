@@ -633,6 +633,21 @@ std::string CaminhoTemporario() {
 
 }  // namespace
 
+std::string DescreveEsquema(const plataforma::ErroEsquema& e) {
+  using Motivo = plataforma::ErroEsquema::Motivo;
+  switch (e.Qual()) {
+    case Motivo::Abertura:
+      return "não foi possível abrir o schema " + e.Caminho() + ": " + e.TextoSistema();
+    case Motivo::NaoArquivo:
+      return "não foi possível abrir o schema " + e.Caminho() + ": não é um arquivo";
+    case Motivo::Compilacao:
+      break;
+  }
+  std::string frase = "não foi possível carregar o schema " + e.Caminho();
+  for (const std::string& m : e.Mensagens()) frase += "\n  " + m;
+  return frase;
+}
+
 Resultado Verifica(const std::string& entrada, const std::string& esquema) {
   if (!plataforma::ArquivoExiste(entrada))
     throw FalhaVerificacao("arquivo de entrada não encontrado: " + entrada);
@@ -640,6 +655,8 @@ Resultado Verifica(const std::string& entrada, const std::string& esquema) {
   if (!esquema.empty()) {
     try {
       xsd.emplace(esquema);
+    } catch (const plataforma::ErroEsquema& e) {
+      throw FalhaVerificacao(DescreveEsquema(e));
     } catch (const std::exception& e) {
       throw FalhaVerificacao(e.what());
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ValidacaoXml.h"
 #include "verify/Achado.h"
 
 namespace verificacao {
@@ -35,6 +36,9 @@ struct Resultado {
   // Puts the findings in input order and drops those beyond the limit.
   void Ordena();
 };
+
+// The sentence for a schema that could not be read or compiled.
+std::string DescreveEsquema(const plataforma::ErroEsquema& e);
 
 // `esquema` empty: no schema validation.
 Resultado Verifica(const std::string& entrada, const std::string& esquema);

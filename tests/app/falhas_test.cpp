@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Arquivos.h"
+#include "platform/Resumo.h"
+#include "platform/Xml.h"
+#include "platform/ZipContinuo.h"
 
 namespace {
 
@@ -32,6 +35,18 @@ TEST(Falhas, FileSentences) {
        "Erro ao ler o arquivo \"a.txt\"."},  // no text from the system
   };
   for (const auto& c : casos) EXPECT_EQ(DescreveFalha(c.erro), c.frase);
+}
+
+// The other facts the platform raises while a run packs and sends its message.
+TEST(Falhas, TheOtherPlatformFactsGetTheirSentence) {
+  using plataforma::ErroCompactacao;
+  EXPECT_EQ(DescreveFalha(ErroCompactacao(ErroCompactacao::Motivo::OrigemMudou, "envio.xml", 0, "")),
+            "O arquivo \"envio.xml\" mudou enquanto era compactado.");
+  EXPECT_EQ(DescreveFalha(ErroCompactacao(ErroCompactacao::Motivo::Compressor, "envio.zip", -2, "")),
+            "Falha do compactador (zlib).");
+  EXPECT_EQ(DescreveFalha(plataforma::ErroResumo(0, "EVP_MD_CTX_new")), "MD5 indisponível.");
+  EXPECT_EQ(DescreveFalha(plataforma::ErroXml(plataforma::ErroXml::Motivo::Doctype, "")),
+            "Documento XML com declaração DOCTYPE não é aceito.");
 }
 
 TEST(Falhas, OtherFailuresBringTheirOwnSentence) {

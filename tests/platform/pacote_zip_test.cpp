@@ -80,6 +80,22 @@ TEST(ZipContinuo, AWriteFailureReachesTheCaller) {
   }
 }
 
+// A stored entry is read back from its file; a file that no longer holds what
+// was compressed is named in the failure.
+TEST(ZipContinuo, ASourceThatChangedIsNamed) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("envio.xml", "abd");
+  plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
+  zip.Escreve("abc");
+  try {
+    zip.Conclui("envio.xml");
+    FAIL() << "no failure";
+  } catch (const plataforma::ErroCompactacao& e) {
+    EXPECT_EQ(e.Qual(), plataforma::ErroCompactacao::Motivo::OrigemMudou);
+    EXPECT_EQ(e.Caminho(), "envio.xml");
+  }
+}
+
 TEST(ZipContinuo, AbandonedUnfinishedItStopsTheCompressor) {
   apoio::DiretorioTemporario dir;
   {

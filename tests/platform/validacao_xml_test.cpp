@@ -109,7 +109,45 @@ TEST_F(Validacao, IncludesOnlyFromTheSchemasFolder) {
     EXPECT_THROW(plataforma::EsquemaXml("xsd/outro.xsd"), plataforma::ErroEsquema);
   }
   EXPECT_NO_THROW(plataforma::EsquemaXml("xsd/principal.xsd"));
-  EXPECT_THROW(plataforma::EsquemaXml("xsd/nao-existe.xsd"), plataforma::ErroEsquema);
+}
+
+// What the caller needs to word the failure: which case, the path as given,
+// and the system's or the library's own words.
+TEST_F(Validacao, EsquemaQueNaoSeLeTrazOsFatos) {
+  using Motivo = plataforma::ErroEsquema::Motivo;
+  apoio::GravaArquivo("xsd/quebrado.xsd",
+                      "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\"><element/></schema>");
+  const struct {
+    const char* caminho;
+    Motivo motivo;
+  } casos[] = {
+      {"xsd/nao-existe.xsd", Motivo::Abertura},
+      {"xsd", Motivo::NaoArquivo},
+      {"xsd/quebrado.xsd", Motivo::Compilacao},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caminho);
+    try {
+      plataforma::EsquemaXml esquema(c.caminho);
+      ADD_FAILURE() << "compiled";
+    } catch (const plataforma::ErroEsquema& e) {
+      EXPECT_EQ(e.Qual(), c.motivo);
+      EXPECT_EQ(e.Caminho(), c.caminho);
+      if (c.motivo == Motivo::Abertura) {
+        EXPECT_NE(e.Codigo(), 0);
+        EXPECT_FALSE(e.TextoSistema().empty());
+      }
+      if (c.motivo == Motivo::Compilacao) {
+        ASSERT_FALSE(e.Mensagens().empty());
+        for (const std::string& m : e.Mensagens()) {
+          EXPECT_FALSE(m.empty());
+          EXPECT_NE(m.back(), '\n');
+        }
+      } else {
+        EXPECT_TRUE(e.Mensagens().empty());
+      }
+    }
+  }
 }
 
 TEST_F(Validacao, AFileThatDoesNotExist) {

@@ -35,7 +35,7 @@ TEST(PoliticaXml, DocumentoRecusaDoctype) {
       plataforma::DocumentoXml doc(xml);
       FAIL() << "aceito";
     } catch (const plataforma::ErroXml& e) {
-      EXPECT_STREQ(e.what(), "Documento XML com declaração DOCTYPE não é aceito.");
+      EXPECT_EQ(e.Qual(), plataforma::ErroXml::Motivo::Doctype);
     }
   }
   const plataforma::DocumentoXml doc("<?xml version=\"1.0\"?>\n<a>&amp;</a>");
@@ -49,7 +49,12 @@ TEST(PoliticaXml, LeitorRecusaDoctype) {
     plataforma::LeitorXml leitor(xml);
     EXPECT_THROW(
         {
-          while (leitor.Avanca()) {
+          try {
+            while (leitor.Avanca()) {
+            }
+          } catch (const plataforma::ErroXml& e) {
+            EXPECT_EQ(e.Qual(), plataforma::ErroXml::Motivo::Doctype);
+            throw;
           }
         },
         plataforma::ErroXml);
@@ -60,16 +65,44 @@ TEST(PoliticaXml, LeitorRecusaDoctype) {
   EXPECT_EQ(leitor.Valor(), "&");
 }
 
-// A malformed document gives the parser's own message, trimmed of its line break.
+// A malformed document gives the parser's own message, trimmed of its line
+// break, through both readers.
 TEST(PoliticaXml, MensagemDoParserAparada) {
-  try {
-    plataforma::DocumentoXml doc("<a>");
-    FAIL() << "aceito";
-  } catch (const plataforma::ErroXml& e) {
-    const std::string mensagem = e.what();
+  const struct {
+    const char* xml;
+    const char* mensagem;  // empty: any the parser gives
+  } casos[] = {
+      {"<a>", ""},
+      {"<a><b></a>", ""},
+      {"", "Document is empty"},
+      {"<x:a/>", "Namespace prefix x on a is not defined"},
+  };
+  const auto confere = [](const plataforma::ErroXml& e, const std::string& esperada) {
+    EXPECT_EQ(e.Qual(), plataforma::ErroXml::Motivo::MalFormado);
+    const std::string& mensagem = e.TextoParser();
     ASSERT_FALSE(mensagem.empty());
     EXPECT_NE(mensagem.back(), '\n');
     EXPECT_NE(mensagem.front(), ' ');
+    if (!esperada.empty()) {
+      EXPECT_EQ(mensagem, esperada);
+    }
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.xml);
+    try {
+      plataforma::DocumentoXml doc(c.xml);
+      ADD_FAILURE() << "DocumentoXml aceitou";
+    } catch (const plataforma::ErroXml& e) {
+      confere(e, c.mensagem);
+    }
+    try {
+      plataforma::LeitorXml leitor(c.xml);
+      while (leitor.Avanca()) {
+      }
+      ADD_FAILURE() << "LeitorXml aceitou";
+    } catch (const plataforma::ErroXml& e) {
+      confere(e, c.mensagem);
+    }
   }
 }
 

@@ -66,7 +66,7 @@ struct ClienteHttp::Estado {
       e->enviados += lidos;
       // Announced bytes that never come would leave the server waiting.
       if (lidos == 0 && e->enviados < e->fluxo->Tamanho())
-        throw ErroTransporte("O corpo do pedido terminou antes do tamanho anunciado.");
+        throw ErroTransporte(ErroTransporte::Tipo::CorpoIncompleto, 0, "request body ended early");
       return lidos;
     } catch (...) {
       e->erroCorpo = std::current_exception();

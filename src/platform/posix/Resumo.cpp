@@ -1,21 +1,32 @@
 #include "platform/Resumo.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
-
-#include <stdexcept>
 
 #include "platform/Arquivos.h"
 
 namespace plataforma {
+namespace {
+
+// What OpenSSL left on this thread's error queue about the failed call.
+[[noreturn]] void Falha(const char* chamada) {
+  const unsigned long codigo = ERR_get_error();
+  char texto[256] = "";
+  if (codigo != 0) ERR_error_string_n(codigo, texto, sizeof texto);
+  ERR_clear_error();
+  throw ErroResumo(static_cast<long>(codigo), texto[0] ? std::string(chamada) + ": " + texto : chamada);
+}
+
+}  // namespace
 
 struct Md5Continuo::Estado {
   Estado() : ctx(EVP_MD_CTX_new()) {
-    if (!ctx) throw std::runtime_error("MD5 indisponível.");
+    if (!ctx) Falha("EVP_MD_CTX_new");
     Inicia();
   }
   ~Estado() { EVP_MD_CTX_free(ctx); }
   void Inicia() {
-    if (EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 indisponível.");
+    if (EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) Falha("EVP_DigestInit_ex");
   }
   EVP_MD_CTX* ctx;
 };

@@ -187,7 +187,8 @@ struct ClienteHttp::Estado {
       if (!InternetReadFile(pedido, bloco, sizeof bloco, &lidos)) FalhaUltima();
       if (lidos == 0) break;
       if (lidos > opcoes.limiteResposta - resposta.corpo.size())
-        throw ErroTransporte(ErroTransporte::Tipo::RespostaGrandeDemais, 0, "answer over the limit");
+        throw ErroTransporte(ErroTransporte::Tipo::RespostaGrandeDemais, 0,
+                             "answer over " + std::to_string(opcoes.limiteResposta) + " bytes");
       resposta.corpo.append(bloco, lidos);
     }
     // A connection closed early still ends the reading without an error.

@@ -5,9 +5,9 @@
 #include <bcrypt.h>
 
 #include <optional>
-#include <stdexcept>
 
 #include "platform/Arquivos.h"
+#include "platform/windows/Largo.h"
 
 namespace plataforma {
 namespace {
@@ -15,10 +15,12 @@ namespace {
 class Contexto {
  public:
   Contexto() {
-    if (BCryptOpenAlgorithmProvider(&algoritmo_, BCRYPT_MD5_ALGORITHM, nullptr, 0) < 0 ||
-        BCryptCreateHash(algoritmo_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
+    NTSTATUS estado = BCryptOpenAlgorithmProvider(&algoritmo_, BCRYPT_MD5_ALGORITHM, nullptr, 0);
+    if (estado >= 0) estado = BCryptCreateHash(algoritmo_, &hash_, nullptr, 0, nullptr, 0, 0);
+    if (estado < 0) {
       Libera();
-      throw std::runtime_error("MD5 indisponível.");
+      const auto codigo = static_cast<unsigned long>(estado);
+      throw ErroResumo(static_cast<long>(codigo), windows::TextoErro(codigo, L"ntdll.dll"));
     }
   }
   ~Contexto() { Libera(); }

@@ -1,0 +1,53 @@
+#include "submit/Falhas.h"
+
+#include "platform/Http.h"
+#include "platform/Xml.h"
+#include "platform/ZipContinuo.h"
+
+namespace submissao {
+
+std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t limiteResposta) {
+  switch (e.Motivo()) {
+    case plataforma::ErroTransporte::Tipo::RespostaGrandeDemais:
+      return "A resposta do servidor excede o limite de " + std::to_string(limiteResposta >> 20) + " MiB.";
+    case plataforma::ErroTransporte::Tipo::CorpoIncompleto:
+      return "O corpo do pedido terminou antes do tamanho anunciado.";
+    case plataforma::ErroTransporte::Tipo::Falha:
+      break;
+  }
+  return e.what();
+}
+
+std::string DescreveXml(const plataforma::ErroXml& e) {
+  using Motivo = plataforma::ErroXml::Motivo;
+  switch (e.Qual()) {
+    case Motivo::GrandeDemais:
+      return "Documento XML grande demais.";
+    case Motivo::Doctype:
+      return "Documento XML com declaração DOCTYPE não é aceito.";
+    case Motivo::MalFormado:
+      break;
+    case Motivo::SemLeitor:
+      // libxml2's own words for bytes it cannot start on.
+      return "Document is empty";
+  }
+  return e.TextoParser().empty() ? "Documento XML inválido." : e.TextoParser();
+}
+
+std::string DescreveCompactacao(const plataforma::ErroCompactacao& e) {
+  using Motivo = plataforma::ErroCompactacao::Motivo;
+  switch (e.Qual()) {
+    case Motivo::Inicio:
+      return "Não foi possível iniciar o compactador (zlib).";
+    case Motivo::Compressor:
+      return "Falha do compactador (zlib).";
+    case Motivo::LimiteZip32:
+      return "Não foi possível criar o arquivo compactado \"" + e.Caminho() +
+             "\": o conteúdo passa de 4 GiB, o limite do formato ZIP sem a extensão ZIP64.";
+    case Motivo::OrigemMudou:
+      return "O arquivo \"" + e.Caminho() + "\" mudou enquanto era compactado.";
+  }
+  return e.what();
+}
+
+}  // namespace submissao

@@ -1,0 +1,23 @@
+// The sentences for the failures the platform reports as facts while a message
+// is packed and sent: the same words on every system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace plataforma {
+class ErroCompactacao;
+class ErroTransporte;
+class ErroXml;
+}  // namespace plataforma
+
+namespace submissao {
+
+// The transport's own text, or the answer cap (`limiteResposta` bytes) in the
+// program's words.
+std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t limiteResposta);
+// About an answer or a service description received.
+std::string DescreveXml(const plataforma::ErroXml& e);
+std::string DescreveCompactacao(const plataforma::ErroCompactacao& e);
+
+}  // namespace submissao

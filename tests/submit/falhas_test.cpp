@@ -1,0 +1,71 @@
+#include "submit/Falhas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Http.h"
+#include "platform/Xml.h"
+#include "platform/ZipContinuo.h"
+
+namespace {
+
+using plataforma::ErroCompactacao;
+using plataforma::ErroTransporte;
+using plataforma::ErroXml;
+
+// The platform gives facts; the sentence is the program's, the same on every system.
+TEST(FrasesDeFalha, Transporte) {
+  const struct {
+    ErroTransporte erro;
+    const char* frase;
+  } casos[] = {
+      {{ErroTransporte::Tipo::Falha, 7, "Couldn't connect to server"}, "Couldn't connect to server"},
+      {{ErroTransporte::Tipo::RespostaGrandeDemais, 63, "Maximum file size exceeded",
+        plataforma::FaseHttp::Resposta, true},
+       "A resposta do servidor excede o limite de 64 MiB."},
+      {{ErroTransporte::Tipo::RespostaGrandeDemais, 0, "answer over 67108864 bytes"},
+       "A resposta do servidor excede o limite de 64 MiB."},
+      {{ErroTransporte::Tipo::CorpoIncompleto, 0, "request body ended early"},
+       "O corpo do pedido terminou antes do tamanho anunciado."},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(submissao::DescreveTransporte(c.erro, std::size_t{64} << 20), c.frase);
+  EXPECT_EQ(submissao::DescreveTransporte({ErroTransporte::Tipo::RespostaGrandeDemais, 0, ""}, 3u << 20),
+            "A resposta do servidor excede o limite de 3 MiB.");
+}
+
+TEST(FrasesDeFalha, Xml) {
+  const struct {
+    ErroXml erro;
+    const char* frase;
+  } casos[] = {
+      {{ErroXml::Motivo::GrandeDemais, ""}, "Documento XML grande demais."},
+      {{ErroXml::Motivo::Doctype, ""}, "Documento XML com declaração DOCTYPE não é aceito."},
+      {{ErroXml::Motivo::MalFormado, "Document is empty"}, "Document is empty"},
+      {{ErroXml::Motivo::MalFormado, "Namespace prefix x on a is not defined"},
+       "Namespace prefix x on a is not defined"},
+      {{ErroXml::Motivo::MalFormado, ""}, "Documento XML inválido."},
+      {{ErroXml::Motivo::SemLeitor, ""}, "Document is empty"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(submissao::DescreveXml(c.erro), c.frase);
+}
+
+TEST(FrasesDeFalha, Compactacao) {
+  const struct {
+    ErroCompactacao erro;
+    const char* frase;
+  } casos[] = {
+      {{ErroCompactacao::Motivo::Inicio, "envio.zip", -2, "stream error"},
+       "Não foi possível iniciar o compactador (zlib)."},
+      {{ErroCompactacao::Motivo::Compressor, "envio.zip", -2, "stream error"},
+       "Falha do compactador (zlib)."},
+      {{ErroCompactacao::Motivo::LimiteZip32, "pasta/envio.zip", 0, ""},
+       "Não foi possível criar o arquivo compactado \"pasta/envio.zip\": o conteúdo passa de 4 GiB, o limite "
+       "do "
+       "formato ZIP sem a extensão ZIP64."},
+      {{ErroCompactacao::Motivo::OrigemMudou, "envio.xml", 0, ""},
+       "O arquivo \"envio.xml\" mudou enquanto era compactado."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(submissao::DescreveCompactacao(c.erro), c.frase);
+}
+
+}  // namespace
