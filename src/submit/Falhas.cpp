@@ -18,6 +18,26 @@ std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t 
   return e.what();
 }
 
+std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t limiteResposta,
+                               long prazoSegundos) {
+  const std::string causa = DescreveTransporte(e, limiteResposta);
+  if (!e.PrazoEsgotado()) return causa;
+  return "O prazo total de " + std::to_string(prazoSegundos) +
+         " segundos para a chamada ao serviço se esgotou (" + causa + ")";
+}
+
+std::string EtapaDaFalha(const plataforma::ErroTransporte& e) {
+  switch (e.Fase()) {
+    case plataforma::FaseHttp::Conexao:
+      return "conexao";
+    case plataforma::FaseHttp::Envio:
+      return "envio";
+    case plataforma::FaseHttp::Resposta:
+      break;
+  }
+  return "resposta";
+}
+
 std::string DescreveXml(const plataforma::ErroXml& e) {
   using Motivo = plataforma::ErroXml::Motivo;
   switch (e.Qual()) {

@@ -11,6 +11,7 @@
 #include "platform/Texto.h"
 #include "submit/Base64.h"
 #include "submit/Configuracao.h"
+#include "submit/Falhas.h"
 #include "submit/Json.h"
 
 namespace submissao {
@@ -209,17 +210,9 @@ plataforma::RespostaHttp TClienteRest::Chama(const std::string& operacao, const 
     resposta = pedido();
   } catch (const plataforma::ErroTransporte& e) {
     relato.pedidoCompleto = e.PedidoCompleto();
-    relato.etapa = e.Fase() == plataforma::FaseHttp::Conexao ? "conexao"
-                   : e.Fase() == plataforma::FaseHttp::Envio ? "envio"
-                                                             : "resposta";
+    relato.etapa = EtapaDaFalha(e);
     if (relato_) *relato_ = relato;
-    std::string causa = e.what();
-    if (e.Motivo() == plataforma::ErroTransporte::Tipo::RespostaGrandeDemais)
-      causa = "A resposta do servidor excede o limite de " +
-              std::to_string(transporte_->Opcoes().limiteResposta >> 20) + " MiB.";
-    if (e.PrazoEsgotado())
-      causa = "O prazo total de " + std::to_string(prazoTotal_) +
-              " segundos para a chamada ao serviço se esgotou (" + causa + ")";
+    const std::string causa = DescreveTransporte(e, transporte_->Opcoes().limiteResposta, prazoTotal_);
     throw std::runtime_error(causa + " - URL:" + url);
   }
   relato.statusHttp = resposta.status;

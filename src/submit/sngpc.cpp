@@ -434,14 +434,10 @@ class TClienteSNGPC final : public sngpcSoap {
           endereco_, {"SOAPAction: \"" + acao + "\"", "Content-Type: text/xml; charset=\"utf-8\""}, pedido);
     } catch (const plataforma::ErroTransporte& e) {
       relato.pedidoCompleto = e.PedidoCompleto();
-      relato.etapa = e.Fase() == plataforma::FaseHttp::Conexao ? "conexao"
-                     : e.Fase() == plataforma::FaseHttp::Envio ? "envio"
-                                                               : "resposta";
+      relato.etapa = submissao::EtapaDaFalha(e);
       if (relato_) *relato_ = relato;
-      std::string causa = DescreveTransporte(e, *transporte_);
-      if (e.PrazoEsgotado())
-        causa = "O prazo total de " + std::to_string(transporte_->Opcoes().segundosPrazoTotal) +
-                " segundos para a chamada ao serviço se esgotou (" + causa + ")";
+      const std::string causa = submissao::DescreveTransporte(e, transporte_->Opcoes().limiteResposta,
+                                                              transporte_->Opcoes().segundosPrazoTotal);
       throw std::runtime_error(causa + " - URL:" + endereco_ + " - SOAPAction:" + acao);
     }
     relato.statusHttp = resposta.status;

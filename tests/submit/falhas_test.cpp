@@ -33,6 +33,24 @@ TEST(FrasesDeFalha, Transporte) {
             "A resposta do servidor excede o limite de 3 MiB.");
 }
 
+// The deadline wraps whatever stopped the call; the stage follows the phase.
+TEST(FrasesDeFalha, ADeadlineWrapsTheCauseAndThePhaseNamesTheStage) {
+  const ErroTransporte esgotado(ErroTransporte::Tipo::Falha, 28, "Operation timed out",
+                                plataforma::FaseHttp::Resposta, true, true);
+  EXPECT_EQ(submissao::DescreveTransporte(esgotado, 1u << 20, 1800),
+            "O prazo total de 1800 segundos para a chamada ao serviço se esgotou (Operation timed out)");
+  const ErroTransporte recusado(ErroTransporte::Tipo::Falha, 7, "Couldn't connect to server");
+  EXPECT_EQ(submissao::DescreveTransporte(recusado, 1u << 20, 1800), "Couldn't connect to server");
+  const struct {
+    plataforma::FaseHttp fase;
+    const char* etapa;
+  } fases[] = {{plataforma::FaseHttp::Conexao, "conexao"},
+               {plataforma::FaseHttp::Envio, "envio"},
+               {plataforma::FaseHttp::Resposta, "resposta"}};
+  for (const auto& f : fases)
+    EXPECT_EQ(submissao::EtapaDaFalha(ErroTransporte(ErroTransporte::Tipo::Falha, 1, "x", f.fase)), f.etapa);
+}
+
 TEST(FrasesDeFalha, Xml) {
   const struct {
     ErroXml erro;
