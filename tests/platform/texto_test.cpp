@@ -82,7 +82,7 @@ TEST(Texto, ValidUtf8) {
   for (const auto& c : casos) EXPECT_EQ(plataforma::Utf8Valido(c.texto), c.valido) << c.texto;
 }
 
-TEST(Texto, SequenciaUtf8Estrita) {
+TEST(Texto, StrictUtf8Sequences) {
   const struct {
     std::string_view bytes;
     std::size_t tamanho;  // 0: no well-formed sequence at the start
@@ -137,7 +137,7 @@ TEST(Texto, SequenciaUtf8Estrita) {
 }
 
 // Blanks: space, tab, CR and LF, and nothing else.
-TEST(Texto, Aparado) {
+TEST(Texto, TrimsBlanks) {
   const std::pair<std::string_view, std::string_view> casos[] = {
       {"", ""},
       {" \t\r\n", ""},
@@ -152,7 +152,7 @@ TEST(Texto, Aparado) {
 }
 
 // The fixed-width fields' rule: every code up to 32 goes, nothing above it.
-TEST(Texto, AparadoDeControle) {
+TEST(Texto, TrimsControlCharactersForFields) {
   const std::pair<std::string_view, std::string_view> casos[] = {
       {"", ""},
       {"  ABC  ", "ABC"},

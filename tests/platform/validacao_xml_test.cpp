@@ -113,7 +113,7 @@ TEST_F(Validacao, IncludesOnlyFromTheSchemasFolder) {
 
 // What the caller needs to word the failure: which case, the path as given,
 // and the system's or the library's own words.
-TEST_F(Validacao, EsquemaQueNaoSeLeTrazOsFatos) {
+TEST_F(Validacao, ASchemaThatCannotBeReadCarriesTheFacts) {
   using Motivo = plataforma::ErroEsquema::Motivo;
   apoio::GravaArquivo("xsd/quebrado.xsd",
                       "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\"><element/></schema>");

@@ -28,7 +28,7 @@ const std::string kDoctypes[] = {
     "<!DOCTYPE a><a>",
 };
 
-TEST(PoliticaXml, DocumentoRecusaDoctype) {
+TEST(PoliticaXml, TheDocumentRefusesADoctype) {
   for (const std::string& xml : kDoctypes) {
     SCOPED_TRACE(xml);
     try {
@@ -43,7 +43,7 @@ TEST(PoliticaXml, DocumentoRecusaDoctype) {
   EXPECT_EQ(doc.Raiz()->Texto(), "&");
 }
 
-TEST(PoliticaXml, LeitorRecusaDoctype) {
+TEST(PoliticaXml, TheReaderRefusesADoctype) {
   for (const std::string& xml : kDoctypes) {
     SCOPED_TRACE(xml);
     plataforma::LeitorXml leitor(xml);
@@ -67,7 +67,7 @@ TEST(PoliticaXml, LeitorRecusaDoctype) {
 
 // A malformed document gives the parser's own message, trimmed of its line
 // break, through both readers.
-TEST(PoliticaXml, MensagemDoParserAparada) {
+TEST(PoliticaXml, TheParsersMessageIsTrimmed) {
   const struct {
     const char* xml;
     const char* mensagem;  // empty: any the parser gives

@@ -13,7 +13,7 @@ using plataforma::ErroTransporte;
 using plataforma::ErroXml;
 
 // The platform gives facts; the sentence is the program's, the same on every system.
-TEST(FrasesDeFalha, Transporte) {
+TEST(FrasesDeFalha, TransportFailures) {
   const struct {
     ErroTransporte erro;
     const char* frase;
@@ -51,7 +51,7 @@ TEST(FrasesDeFalha, ADeadlineWrapsTheCauseAndThePhaseNamesTheStage) {
     EXPECT_EQ(submissao::EtapaDaFalha(ErroTransporte(ErroTransporte::Tipo::Falha, 1, "x", f.fase)), f.etapa);
 }
 
-TEST(FrasesDeFalha, Xml) {
+TEST(FrasesDeFalha, XmlFailures) {
   const struct {
     ErroXml erro;
     const char* frase;
@@ -67,7 +67,7 @@ TEST(FrasesDeFalha, Xml) {
   for (const auto& c : casos) EXPECT_EQ(submissao::DescreveXml(c.erro), c.frase);
 }
 
-TEST(FrasesDeFalha, Compactacao) {
+TEST(FrasesDeFalha, CompressionFailures) {
   const struct {
     ErroCompactacao erro;
     const char* frase;

@@ -44,7 +44,7 @@ std::string Decodifica(const std::string& base64) {
   return bytes;
 }
 
-TEST(Json, TextoEscapaAspasBarraEControles) {
+TEST(Json, EscapesQuotesBackslashAndControls) {
   struct Caso {
     std::string texto, json;
   };
@@ -68,7 +68,7 @@ TEST(Json, TextoEscapaAspasBarraEControles) {
   }
 }
 
-TEST(Json, LeituraDeLiterais) {
+TEST(Json, ReadsStringLiteralsOnly) {
   const std::pair<std::string, std::string> validos[] = {
       {" \"abc\"\r\n", "abc"},
       {"\"\\/\\b\\f\"", "/\b\f"},
@@ -87,7 +87,7 @@ TEST(Json, LeituraDeLiterais) {
   for (const std::string& json : invalidos) EXPECT_EQ(submissao::LeTextoJson(json), std::nullopt) << json;
 }
 
-TEST(Rest, SegmentoDeCaminhoCodificado) {
+TEST(Rest, PercentEncodesAPathSegment) {
   const std::pair<std::string, std::string> casos[] = {
       {"demo@farmacia.example", "demo%40farmacia.example"},
       {"11222333000181", "11222333000181"},
@@ -99,7 +99,7 @@ TEST(Rest, SegmentoDeCaminhoCodificado) {
   for (const auto& [texto, codificado] : casos) EXPECT_EQ(submissao::CodificaSegmentoUrl(texto), codificado);
 }
 
-TEST(Rest, Base64ContinuoSemQuebras) {
+TEST(Rest, StreamedBase64HasNoLineBreaks) {
   for (std::size_t n : {0u, 1u, 2u, 3u, 57u, 58u, 1000u}) {
     std::string bytes(n, '\0');
     for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7);
@@ -119,7 +119,7 @@ plataforma::RespostaHttp Resposta(int status, std::string texto, std::string tip
   return r;
 }
 
-TEST(Rest, LeituraDaResposta) {
+TEST(Rest, ReadsTheAnswerText) {
   const std::string url = "https://h/v1/x";
   struct Caso {
     plataforma::RespostaHttp r;
@@ -160,7 +160,7 @@ TEST(Rest, LeituraDaResposta) {
   }
 }
 
-TEST(Rest, FalhaMostraSoOInicioDoCorpoSemSegredos) {
+TEST(Rest, AFailureShowsTheStartOfTheBodyWithoutSecrets) {
   const std::string corpo = "token=tok-123 senha=s3gr3d0 " + std::string(1000, 'x') + "FIM";
   try {
     submissao::LeRespostaRest(Resposta(500, "Internal Server Error", "text/plain", corpo), "http://h/v1",
@@ -267,7 +267,7 @@ class ClienteRest : public ::testing::Test {
   }
 };
 
-TEST_F(ClienteRest, TokenDepoisEnvioEmCadaForma) {
+TEST_F(ClienteRest, TokenThenUploadInEachBodyForm) {
   // Larger than one block of the body and not a multiple of 3.
   std::string bytes(100001, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 7);
@@ -317,7 +317,7 @@ TEST_F(ClienteRest, TokenDepoisEnvioEmCadaForma) {
   }
 }
 
-TEST_F(ClienteRest, TokenComOuSemAspas) {
+TEST_F(ClienteRest, TokenWithOrWithoutQuotes) {
   for (const std::string& resposta : {kToken, "\"" + kToken + "\"", " " + kToken + "\r\n"}) {
     ApiLocal api([&](const Pedido& p, int) {
       if (p.caminho == "/v1/Authentication/GetToken") return Respondida{200, "text/plain", resposta};
@@ -328,7 +328,7 @@ TEST_F(ClienteRest, TokenComOuSemAspas) {
   }
 }
 
-TEST_F(ClienteRest, ConsultaPeloCaminhoCodificado) {
+TEST_F(ClienteRest, QueryThroughTheEncodedPath) {
   ApiLocal api([](const Pedido& p, int) {
     if (p.caminho == "/v1/Authentication/GetToken") return TokenOuRecibo(p);
     return Respondida{200, "application/json", "\"<retorno><validado>S</validado></retorno>\""};
@@ -346,7 +346,7 @@ TEST_F(ClienteRest, ConsultaPeloCaminhoCodificado) {
 }
 
 // A 401 after a token gets one new token and one retry, never more.
-TEST_F(ClienteRest, UmNovoTokenEUmaNovaTentativaApos401) {
+TEST_F(ClienteRest, OneNewTokenAndOneRetryAfterA401) {
   apoio::GravaArquivo("envio.xml", "<x/>");
   struct Caso {
     int recusas;  // of the calls bearing a token
@@ -395,7 +395,7 @@ TEST_F(ClienteRest, UmNovoTokenEUmaNovaTentativaApos401) {
 }
 
 // Nothing else is repeated: an upload that failed otherwise may have been taken.
-TEST_F(ClienteRest, OutrasFalhasNaoSeRepetem) {
+TEST_F(ClienteRest, OtherFailuresAreNotRepeated) {
   apoio::GravaArquivo("envio.xml", "<x/>");
   for (const int status : {400, 403, 404, 413, 415, 500, 502, 503}) {
     ApiLocal api([&](const Pedido& p, int) {
@@ -419,7 +419,7 @@ TEST_F(ClienteRest, OutrasFalhasNaoSeRepetem) {
   }
 }
 
-TEST_F(ClienteRest, LoginRecusadoOuTokenInutilizavelNaoEnvia) {
+TEST_F(ClienteRest, ARefusedLoginOrAnUnusableTokenSendsNothing) {
   apoio::GravaArquivo("envio.xml", "<x/>");
   struct Caso {
     Respondida token;
@@ -451,7 +451,7 @@ TEST_F(ClienteRest, LoginRecusadoOuTokenInutilizavelNaoEnvia) {
   }
 }
 
-TEST_F(ClienteRest, SemConexaoFalhaComOEndereco) {
+TEST_F(ClienteRest, NoConnectionFailsNamingTheAddress) {
   std::string base;
   {
     ApiLocal api([](const Pedido&, int) { return Respondida{}; });
@@ -469,7 +469,7 @@ TEST_F(ClienteRest, SemConexaoFalhaComOEndereco) {
 }
 
 // The deadline covers every call of the run: the token's time counts against the upload's.
-TEST_F(ClienteRest, OPrazoTotalValeParaAExecucaoToda) {
+TEST_F(ClienteRest, TheOverallDeadlineCoversTheWholeRun) {
   const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
   apoio::GravaArquivo("envio.xml", "<x/>");
   ApiLocal api([](const Pedido& p, int) {
@@ -496,7 +496,7 @@ TEST_F(ClienteRest, OPrazoTotalValeParaAExecucaoToda) {
   EXPECT_EQ(relato.etapa, "resposta");
 }
 
-TEST(RestConfiguracao, ServicoEFormaDoCorpo) {
+TEST(RestConfiguracao, ServiceAndBodyFormSettings) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("envio.zip", "PK");
   apoio::GravaArquivo("envio.xml", "<xml/>");

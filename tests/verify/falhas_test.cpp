@@ -8,7 +8,7 @@ namespace {
 using plataforma::ErroEsquema;
 
 // The platform gives facts; the checker words them.
-TEST(FrasesDeFalha, Esquema) {
+TEST(FrasesDeFalha, SchemaFailures) {
   const struct {
     ErroEsquema erro;
     const char* frase;
