@@ -33,14 +33,14 @@ bool BemFormado(const std::string& xml) {
   return ok;
 }
 
-sandbox::Servico& Servico() {
+sandbox::TServico& Servico() {
   static const std::filesystem::path pasta = [] {
     std::string modelo = (std::filesystem::temp_directory_path() / "tramaldo-fuzz-pedido-XXXXXX").string();
     Exige(::mkdtemp(modelo.data()) != nullptr, "temporary folder");
     return std::filesystem::path(modelo);
   }();
-  static sandbox::Deposito deposito(pasta / "dados");
-  static sandbox::Servico servico({sandbox::ContaDemo()}, deposito, nullptr, std::size_t{1} << 20);
+  static sandbox::TDeposito deposito(pasta / "dados");
+  static sandbox::TServico servico({sandbox::ContaDemo()}, deposito, nullptr, std::size_t{1} << 20);
   return servico;
 }
 
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const std::string_view corpo(reinterpret_cast<const char*>(dados), tamanho);
   std::string resposta;
   try {
-    const sandbox::ChamadaSoap chamada = sandbox::LeRequisicao(corpo);
+    const sandbox::TChamadaSoap chamada = sandbox::LeRequisicao(corpo);
     resposta = sandbox::RespostaSoap(chamada.operacao, Servico().Executa(chamada).texto);
-  } catch (const sandbox::FalhaSoap& e) {
+  } catch (const sandbox::EFalhaSoap& e) {
     resposta = sandbox::FaultSoap(e.Codigo(), e.what());
   } catch (const std::exception& e) {
     resposta = sandbox::FaultSoap("Server", std::string("Erro interno do tramaldo-sandbox: ") + e.what());

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   const std::string tipo = kTipos[dados[1] % std::size(kTipos)];
   const std::string_view corpo(reinterpret_cast<const char*>(dados + 2), tamanho - 2);
   try {
-    LeRespostaSNGPC(status, "Status", tipo, corpo, "http://servico");
+    submissao::LeRespostaSNGPC(status, "Status", tipo, corpo, "http://servico");
   } catch (const std::runtime_error&) {
   }
   return 0;

@@ -4,6 +4,8 @@
 
 #include "platform/Texto.h"
 
+namespace aplicacao {
+
 namespace {
 
 void Texto(std::string& json, std::string_view s) {
@@ -96,3 +98,5 @@ std::string EstadoComoJson(const TEstadoExecucao& e) {
   json += "\n}\n";
   return json;
 }
+
+}  // namespace aplicacao

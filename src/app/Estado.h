@@ -10,6 +10,8 @@
 
 #include "translate/Observador.h"
 
+namespace aplicacao {
+
 struct TLinhaIgnorada {
   long linha;
   std::string tipo;  // the line's first two characters, as the file holds them (Windows-1252)
@@ -46,3 +48,5 @@ class TColetaIgnoradas : public traducao::TObservador {
 // The record as a UTF-8 JSON object. Texts that are not valid UTF-8 (a path
 // given in another encoding) have the offending bytes replaced by U+FFFD.
 std::string EstadoComoJson(const TEstadoExecucao& estado);
+
+}  // namespace aplicacao

@@ -53,12 +53,12 @@ void AnexaRegistro(const std::string& caminho, const std::string& linhas) {
   try {
     plataforma::AnexaTexto(caminho, linhas);
   } catch (const std::exception& e) {
-    throw ERegistroExecucao(DescreveFalha(e));
+    throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(e));
   }
 }
 
-std::string MensagemTrava(const plataforma::ErroTrava& e, long segundos) {
-  using Motivo = plataforma::ErroTrava::Motivo;
+std::string MensagemTrava(const plataforma::ETrava& e, long segundos) {
+  using Motivo = plataforma::ETrava::Motivo;
   const std::string arquivo = "\"" + e.Caminho() + "\"";
   if (e.Qual() == Motivo::Espera)
     return "Outra execução do Tramaldo está usando esta pasta (arquivo de trava " + arquivo +
@@ -89,7 +89,7 @@ std::string TFrmPrincipal::Argumento(std::size_t i) const {
 }
 
 int TFrmPrincipal::FormCreate() {
-  auto& aplicacao = plataforma::Aplicacao::Instancia();
+  auto& aplicacao = plataforma::TAplicacao::Instancia();
   aplicacao.DefineTitulo("Tramaldo");
   versao_ = VersaoExecutavel(caminhoExecutavel_);
   // Only an exact first argument: any other is an input file's name.
@@ -104,7 +104,7 @@ int TFrmPrincipal::FormCreate() {
   }
   try {
     ProcessaArquivo();
-  } catch (const ERegistroExecucao& e) {
+  } catch (const aplicacao::ERegistroExecucao& e) {
     aplicacao.MostraMensagem(std::string("Tramaldo: o arquivo de retorno não pôde ser gravado. ") + e.what());
     return 1;
   }
@@ -118,7 +118,7 @@ void TFrmPrincipal::ProcessaArquivo() {
   const bool comEstado = submissao::Configuracao("TRAMALDO_STATUS") == "1";
   const std::string arquivoEstado = segundo.empty() ? "retorno.json" : segundo + ".json";
 
-  TEstadoExecucao estado;
+  aplicacao::TEstadoExecucao estado;
   estado.versao = versao_;
   estado.inicio = plataforma::DataHoraIso8601(std::time(nullptr));
   estado.arquivoEntrada = Argumento(0);
@@ -128,19 +128,19 @@ void TFrmPrincipal::ProcessaArquivo() {
     estado.fim = plataforma::DataHoraIso8601(std::time(nullptr));
     estado.resposta = ComoNoRetorno(resposta);
     try {
-      plataforma::GravaArquivoInteiro(arquivoEstado, EstadoComoJson(estado));
+      plataforma::GravaArquivoInteiro(arquivoEstado, aplicacao::EstadoComoJson(estado));
     } catch (const std::exception& e) {
-      throw ERegistroExecucao(DescreveFalha(e));
+      throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(e));
     }
   };
 
   // The lock covers everything the run writes: the run log, the message and
   // the archive with their temporaries, the status record and the final move.
   const long espera = submissao::ConfiguracaoSegundos("TRAMALDO_ESPERA_TRAVA", kEsperaTravaPadrao);
-  std::optional<plataforma::TravaArquivo> trava;
+  std::optional<plataforma::TTravaArquivo> trava;
   try {
     trava.emplace(kArquivoTrava, espera);
-  } catch (const plataforma::ErroTrava& e) {
+  } catch (const plataforma::ETrava& e) {
     // The run log may be the other run's: this run's lines go out in one piece,
     // appended at once or written whole and moved into place.
     const std::string resposta =
@@ -155,7 +155,7 @@ void TFrmPrincipal::ProcessaArquivo() {
       try {
         plataforma::GravaArquivoInteiro(segundo, linhas);
       } catch (const std::exception& falha) {
-        throw ERegistroExecucao(DescreveFalha(falha));
+        throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(falha));
       }
     }
     return;
@@ -170,13 +170,13 @@ void TFrmPrincipal::ProcessaArquivo() {
   if (comEstado) plataforma::ApagaArquivo(arquivoEstado);
 
   std::string resposta;
-  TRelatoChamada relato;
+  submissao::TRelatoChamada relato;
   try {
     submissao::LimpaTemporariosAntigos(segundo);
     submissao::TEmpacotador empacotador(segundo);
     traducao::TMensagem mensagem(empacotador);
     DadosTransmissao dados;
-    TColetaIgnoradas ignoradas(estado);
+    aplicacao::TColetaIgnoradas ignoradas(estado);
     estado.etapa = "entrada";
     try {
       traducao::Traduz(Argumento(0), mensagem, dados, &ignoradas);
@@ -197,7 +197,7 @@ void TFrmPrincipal::ProcessaArquivo() {
     }
     estado.etapa.reset();
   } catch (const std::exception& e) {
-    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + DescreveFalha(e);
+    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + aplicacao::DescreveFalha(e);
   }
   if (!relato.operacao.empty()) {
     estado.operacao = relato.operacao;
@@ -217,15 +217,15 @@ void TFrmPrincipal::ProcessaArquivo() {
     try {
       plataforma::SubstituiArquivo(registro, segundo);
     } catch (const std::exception& e) {
-      throw ERegistroExecucao(DescreveFalha(e));
+      throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(e));
     }
   }
 }
 
-int ExecutaTramaldo(int argc, char** argv) {
+int aplicacao::ExecutaTramaldo(int argc, char** argv) {
   // Where no one can click the box away (tests, a service account), the message goes to a file.
   try {
-    plataforma::Aplicacao::Instancia().DefineDestinoMensagens(
+    plataforma::TAplicacao::Instancia().DefineDestinoMensagens(
         submissao::Configuracao("TRAMALDO_MENSAGEM_ARQUIVO"));
   } catch (const std::exception&) {
     // An unreadable tramaldo.ini leaves the box; the transmission reports the file.

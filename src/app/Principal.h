@@ -8,11 +8,15 @@
 // "major.minor.release" of the executable at that path.
 std::string VersaoExecutavel(const std::string& caminho);
 
+namespace aplicacao {
+
 // The run log could not be written: no result file can tell the caller.
 class ERegistroExecucao : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+}  // namespace aplicacao
 
 class TFrmPrincipal {
  public:
@@ -36,5 +40,9 @@ class TFrmPrincipal {
   std::string versao_;
 };
 
+namespace aplicacao {
+
 // Process entry: builds the main object from argv and returns the exit status.
 int ExecutaTramaldo(int argc, char** argv);
+
+}  // namespace aplicacao

@@ -1,5 +1,5 @@
 #include "app/Principal.h"
 
 int main(int argc, char** argv) {
-  return ExecutaTramaldo(argc, argv);
+  return aplicacao::ExecutaTramaldo(argc, argv);
 }

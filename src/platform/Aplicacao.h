@@ -7,9 +7,9 @@
 
 namespace plataforma {
 
-class Aplicacao {
+class TAplicacao {
  public:
-  static Aplicacao& Instancia();
+  static TAplicacao& Instancia();
 
   const std::string& Titulo() const { return titulo_; }
   void DefineTitulo(std::string titulo) { titulo_ = std::move(titulo); }

@@ -14,23 +14,23 @@ namespace {
 constexpr std::size_t kBloco = 1 << 16;
 
 // The C stream functions report through errno on both systems.
-[[noreturn]] void FalhaFluxo(OperacaoArquivo operacao, const std::string& caminho, int codigo) {
-  throw ErroArquivo(operacao, caminho, codigo, codigo ? std::strerror(codigo) : "");
+[[noreturn]] void FalhaFluxo(TOperacaoArquivo operacao, const std::string& caminho, int codigo) {
+  throw EArquivo(operacao, caminho, codigo, codigo ? std::strerror(codigo) : "");
 }
 
-const char* Verbo(OperacaoArquivo operacao) {
+const char* Verbo(TOperacaoArquivo operacao) {
   switch (operacao) {
-    case OperacaoArquivo::Abrir:
+    case TOperacaoArquivo::Abrir:
       return "open";
-    case OperacaoArquivo::Ler:
+    case TOperacaoArquivo::Ler:
       return "read";
-    case OperacaoArquivo::Gravar:
+    case TOperacaoArquivo::Gravar:
       return "write";
-    case OperacaoArquivo::Apagar:
+    case TOperacaoArquivo::Apagar:
       return "delete";
-    case OperacaoArquivo::CriarTemporario:
+    case TOperacaoArquivo::CriarTemporario:
       return "create temporary file";
-    case OperacaoArquivo::Compactar:
+    case TOperacaoArquivo::Compactar:
       return "zip";
   }
   return "";
@@ -38,7 +38,7 @@ const char* Verbo(OperacaoArquivo operacao) {
 
 }  // namespace
 
-ErroArquivo::ErroArquivo(OperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema)
+EArquivo::EArquivo(TOperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema)
     : std::runtime_error(std::string(Verbo(operacao)) + " \"" + caminho + "\": " + textoSistema),
       operacao_(operacao),
       caminho_(std::move(caminho)),
@@ -49,7 +49,8 @@ void AnexaTexto(const std::string& caminho, std::string_view bytes) {
   std::FILE* f = sistema::Abre(caminho, "ab");
   const bool escreveu = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const int erro = errno;
-  if (std::fclose(f) != 0 || !escreveu) FalhaFluxo(OperacaoArquivo::Gravar, caminho, escreveu ? errno : erro);
+  if (std::fclose(f) != 0 || !escreveu)
+    FalhaFluxo(TOperacaoArquivo::Gravar, caminho, escreveu ? errno : erro);
 }
 
 void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe) {
@@ -57,7 +58,7 @@ void LeEmBlocos(const std::string& caminho, const std::function<void(std::string
   char bloco[kBloco];
   std::size_t n;
   while ((n = std::fread(bloco, 1, sizeof bloco, f.get())) > 0) recebe({bloco, n});
-  if (std::ferror(f.get())) FalhaFluxo(OperacaoArquivo::Ler, caminho, errno);
+  if (std::ferror(f.get())) FalhaFluxo(TOperacaoArquivo::Ler, caminho, errno);
 }
 
 std::string LeArquivoInteiro(const std::string& caminho) {
@@ -68,7 +69,7 @@ std::string LeArquivoInteiro(const std::string& caminho) {
 
 void CopiaArquivo(const std::string& de, const std::string& para) {
   // The copy is created only once the original could be opened.
-  std::optional<ArquivoSaida> saida;
+  std::optional<TArquivoSaida> saida;
   LeEmBlocos(de, [&](std::string_view bloco) { (saida ? *saida : saida.emplace(para)).Escreve(bloco); });
   (saida ? *saida : saida.emplace(para)).Fecha();
 }
@@ -81,70 +82,70 @@ std::vector<std::string> NomesNoDiretorio(const std::string& diretorio) {
   return nomes;
 }
 
-ArquivoEntrada::ArquivoEntrada(std::string caminho)
+TArquivoEntrada::TArquivoEntrada(std::string caminho)
     : f_(sistema::Abre(caminho, "rb")), caminho_(std::move(caminho)) {}
 
-ArquivoEntrada::~ArquivoEntrada() {
+TArquivoEntrada::~TArquivoEntrada() {
   std::fclose(f_);
 }
 
-std::size_t ArquivoEntrada::Le(char* destino, std::size_t capacidade) {
+std::size_t TArquivoEntrada::Le(char* destino, std::size_t capacidade) {
   const std::size_t n = std::fread(destino, 1, capacidade, f_);
-  if (n == 0 && std::ferror(f_)) FalhaFluxo(OperacaoArquivo::Ler, caminho_, errno);
+  if (n == 0 && std::ferror(f_)) FalhaFluxo(TOperacaoArquivo::Ler, caminho_, errno);
   return n;
 }
 
-ArquivoSaida::ArquivoSaida(std::string caminho) : ArquivoSaida(sistema::Abre(caminho, "wb"), caminho) {}
+TArquivoSaida::TArquivoSaida(std::string caminho) : TArquivoSaida(sistema::Abre(caminho, "wb"), caminho) {}
 
-ArquivoSaida::ArquivoSaida(std::FILE* f, std::string caminho) : f_(f), caminho_(std::move(caminho)) {
+TArquivoSaida::TArquivoSaida(std::FILE* f, std::string caminho) : f_(f), caminho_(std::move(caminho)) {
   std::setvbuf(f_, nullptr, _IOFBF, kBloco);
 }
 
-ArquivoSaida ArquivoSaida::Temporario() {
-  return ArquivoSaida(sistema::AbreTemporario(), "");
+TArquivoSaida TArquivoSaida::Temporario() {
+  return TArquivoSaida(sistema::AbreTemporario(), "");
 }
 
-ArquivoSaida::ArquivoSaida(ArquivoSaida&& outro) noexcept
+TArquivoSaida::TArquivoSaida(TArquivoSaida&& outro) noexcept
     : f_(outro.f_), caminho_(std::move(outro.caminho_)) {
   outro.f_ = nullptr;
 }
 
-ArquivoSaida::~ArquivoSaida() {
+TArquivoSaida::~TArquivoSaida() {
   if (f_) std::fclose(f_);
 }
 
-void ArquivoSaida::Falha(OperacaoArquivo operacao) const {
+void TArquivoSaida::Falha(TOperacaoArquivo operacao) const {
   FalhaFluxo(operacao, caminho_, errno);
 }
 
-void ArquivoSaida::Escreve(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha(OperacaoArquivo::Gravar);
+void TArquivoSaida::Escreve(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha(TOperacaoArquivo::Gravar);
 }
 
-void ArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
-  if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha(OperacaoArquivo::Ler);
+void TArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
+  if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha(TOperacaoArquivo::Ler);
   char bloco[kBloco];
   std::size_t n;
   while ((n = std::fread(bloco, 1, sizeof bloco, f_)) > 0) recebe({bloco, n});
-  if (std::ferror(f_)) Falha(OperacaoArquivo::Ler);
+  if (std::ferror(f_)) Falha(TOperacaoArquivo::Ler);
 }
 
-void ArquivoSaida::Fecha() {
+void TArquivoSaida::Fecha() {
   std::FILE* f = f_;
   f_ = nullptr;
-  if (f && std::fclose(f) != 0) Falha(OperacaoArquivo::Gravar);
+  if (f && std::fclose(f) != 0) Falha(TOperacaoArquivo::Gravar);
 }
 
-LeitorArquivo::LeitorArquivo(const std::string& caminho)
+TLeitorArquivo::TLeitorArquivo(const std::string& caminho)
     : f_(sistema::Abre(caminho, "rb")), caminho_(caminho) {
   buffer_.resize(kBloco * 4);
 }
 
-LeitorArquivo::~LeitorArquivo() {
+TLeitorArquivo::~TLeitorArquivo() {
   std::fclose(f_);
 }
 
-bool LeitorArquivo::Enche() {
+bool TLeitorArquivo::Enche() {
   if (acabou_) return false;
   // Keep the unread tail; grow only when a single line fills the whole buffer.
   if (inicio_ > 0) {
@@ -155,7 +156,7 @@ bool LeitorArquivo::Enche() {
   if (fim_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   const std::size_t n = std::fread(buffer_.data() + fim_, 1, buffer_.size() - fim_, f_);
   if (n == 0) {
-    if (std::ferror(f_)) FalhaFluxo(OperacaoArquivo::Ler, caminho_, errno);
+    if (std::ferror(f_)) FalhaFluxo(TOperacaoArquivo::Ler, caminho_, errno);
     acabou_ = true;
     return false;
   }
@@ -163,7 +164,7 @@ bool LeitorArquivo::Enche() {
   return true;
 }
 
-bool LeitorArquivo::LeLinha(std::string& linha) {
+bool TLeitorArquivo::LeLinha(std::string& linha) {
   const auto toma = [&](std::size_t tamanho, std::size_t consumidos) {
     linha.assign(buffer_.data() + inicio_, tamanho);
     inicio_ += consumidos;

@@ -1,5 +1,5 @@
 // File operations. Paths are UTF-8 as the command line gave them; failures are
-// ErroArquivo: what was being done, the path, and the system's own code and text.
+// EArquivo: what was being done, the path, and the system's own code and text.
 #pragma once
 
 #include <cstdio>
@@ -11,18 +11,18 @@
 
 namespace plataforma {
 
-enum class OperacaoArquivo { Abrir, Ler, Gravar, Apagar, CriarTemporario, Compactar };
+enum class TOperacaoArquivo { Abrir, Ler, Gravar, Apagar, CriarTemporario, Compactar };
 
-class ErroArquivo : public std::runtime_error {
+class EArquivo : public std::runtime_error {
  public:
-  ErroArquivo(OperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema);
-  OperacaoArquivo Operacao() const { return operacao_; }
+  EArquivo(TOperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema);
+  TOperacaoArquivo Operacao() const { return operacao_; }
   const std::string& Caminho() const { return caminho_; }
   long Codigo() const { return codigo_; }  // errno, or GetLastError on Windows; 0 when none
   const std::string& TextoSistema() const { return textoSistema_; }
 
  private:
-  OperacaoArquivo operacao_;
+  TOperacaoArquivo operacao_;
   std::string caminho_;
   long codigo_;
   std::string textoSistema_;
@@ -60,12 +60,12 @@ void CopiaArquivo(const std::string& de, const std::string& para);
 std::vector<std::string> NomesNoDiretorio(const std::string& diretorio);
 
 // Reads a binary file in blocks of the caller's choosing.
-class ArquivoEntrada {
+class TArquivoEntrada {
  public:
-  explicit ArquivoEntrada(std::string caminho);
-  ArquivoEntrada(const ArquivoEntrada&) = delete;
-  ArquivoEntrada& operator=(const ArquivoEntrada&) = delete;
-  ~ArquivoEntrada();
+  explicit TArquivoEntrada(std::string caminho);
+  TArquivoEntrada(const TArquivoEntrada&) = delete;
+  TArquivoEntrada& operator=(const TArquivoEntrada&) = delete;
+  ~TArquivoEntrada();
 
   // Up to `capacidade` next bytes; 0 only at the end. Throws on a read error.
   std::size_t Le(char* destino, std::size_t capacidade);
@@ -77,16 +77,16 @@ class ArquivoEntrada {
 };
 
 // Buffered binary output; Fecha reports what a late write or close found.
-class ArquivoSaida {
+class TArquivoSaida {
  public:
   // Creates (or truncates) the file.
-  explicit ArquivoSaida(std::string caminho);
+  explicit TArquivoSaida(std::string caminho);
   // An anonymous file that the system removes when it is closed; its path is empty.
-  static ArquivoSaida Temporario();
-  ArquivoSaida(ArquivoSaida&& outro) noexcept;
-  ArquivoSaida& operator=(ArquivoSaida&&) = delete;
-  ArquivoSaida(const ArquivoSaida&) = delete;
-  ~ArquivoSaida();
+  static TArquivoSaida Temporario();
+  TArquivoSaida(TArquivoSaida&& outro) noexcept;
+  TArquivoSaida& operator=(TArquivoSaida&&) = delete;
+  TArquivoSaida(const TArquivoSaida&) = delete;
+  ~TArquivoSaida();
 
   void Escreve(std::string_view bytes);
   // Hands everything written to this file so far to `recebe`, block by block.
@@ -95,8 +95,8 @@ class ArquivoSaida {
   const std::string& Caminho() const { return caminho_; }
 
  private:
-  ArquivoSaida(std::FILE* f, std::string caminho);
-  [[noreturn]] void Falha(OperacaoArquivo operacao) const;
+  TArquivoSaida(std::FILE* f, std::string caminho);
+  [[noreturn]] void Falha(TOperacaoArquivo operacao) const;
 
   std::FILE* f_ = nullptr;
   std::string caminho_;
@@ -104,12 +104,12 @@ class ArquivoSaida {
 
 // Reads a text file line by line. A line ends at LF; every CR is dropped, so
 // CR LF ends a line too. Lines may be of any length.
-class LeitorArquivo {
+class TLeitorArquivo {
  public:
-  explicit LeitorArquivo(const std::string& caminho);
-  LeitorArquivo(const LeitorArquivo&) = delete;
-  LeitorArquivo& operator=(const LeitorArquivo&) = delete;
-  ~LeitorArquivo();
+  explicit TLeitorArquivo(const std::string& caminho);
+  TLeitorArquivo(const TLeitorArquivo&) = delete;
+  TLeitorArquivo& operator=(const TLeitorArquivo&) = delete;
+  ~TLeitorArquivo();
 
   // False at the end of the file; throws on a read error.
   bool LeLinha(std::string& linha);

@@ -15,7 +15,7 @@
 
 namespace plataforma {
 
-struct RespostaHttp {
+struct TRespostaHttp {
   int status = 0;
   std::string textoStatus;   // the reason phrase of the status line
   std::string tipoConteudo;  // Content-Type as received, empty when absent
@@ -23,7 +23,7 @@ struct RespostaHttp {
 };
 
 // Where an exchange stopped.
-enum class FaseHttp {
+enum class TFaseHttp {
   Conexao,   // resolving the name or connecting
   Envio,     // the request did not go out whole
   Resposta,  // the request went out; the answer did not come whole
@@ -33,21 +33,21 @@ enum class FaseHttp {
 // receiving failed (the code and text are the transport's own), the answer was
 // larger than the limit given in the options, or the caller's body gave fewer
 // bytes than it announced. The facts only; the caller words the message.
-class ErroTransporte : public std::runtime_error {
+class ETransporte : public std::runtime_error {
  public:
   enum class Tipo { Falha, RespostaGrandeDemais, CorpoIncompleto };
-  ErroTransporte(Tipo tipo, long codigo, const std::string& texto, FaseHttp fase = FaseHttp::Conexao,
-                 bool pedidoCompleto = false, bool prazoEsgotado = false)
+  ETransporte(Tipo tipo, long codigo, const std::string& texto, TFaseHttp fase = TFaseHttp::Conexao,
+              bool pedidoCompleto = false, bool prazoEsgotado = false)
       : std::runtime_error(texto),
         tipo_(tipo),
         codigo_(codigo),
         fase_(fase),
         pedidoCompleto_(pedidoCompleto),
         prazoEsgotado_(prazoEsgotado) {}
-  explicit ErroTransporte(const std::string& texto) : ErroTransporte(Tipo::Falha, 0, texto) {}
+  explicit ETransporte(const std::string& texto) : ETransporte(Tipo::Falha, 0, texto) {}
   Tipo Motivo() const { return tipo_; }
   long Codigo() const { return codigo_; }
-  FaseHttp Fase() const { return fase_; }
+  TFaseHttp Fase() const { return fase_; }
   // Every byte of the request was handed to the connection: the server may have
   // taken it even though no answer came.
   bool PedidoCompleto() const { return pedidoCompleto_; }
@@ -57,12 +57,12 @@ class ErroTransporte : public std::runtime_error {
  private:
   Tipo tipo_;
   long codigo_;
-  FaseHttp fase_;
+  TFaseHttp fase_;
   bool pedidoCompleto_;
   bool prazoEsgotado_;
 };
 
-struct OpcoesHttp {
+struct TOpcoesHttp {
   long segundosConexao = 60;                           // establishing the connection
   long segundosInatividade = 300;                      // no byte moving in either direction
   long segundosPrazoTotal = 0;                         // the whole exchange; 0: no limit
@@ -71,9 +71,9 @@ struct OpcoesHttp {
 };
 
 // A request body produced block by block, its length known before sending.
-class CorpoPedido {
+class TCorpoPedido {
  public:
-  virtual ~CorpoPedido() = default;
+  virtual ~TCorpoPedido() = default;
   virtual std::uint64_t Tamanho() const = 0;
   // Copies up to `capacidade` next bytes to `destino`; returns how many, 0 only at the end.
   virtual std::size_t Le(char* destino, std::size_t capacidade) = 0;
@@ -81,21 +81,22 @@ class CorpoPedido {
 
 // Keeps its connection open between requests; a transport failure closes it, so
 // the next request connects anew. One request at a time.
-class ClienteHttp {
+class TClienteHttp {
  public:
-  explicit ClienteHttp(OpcoesHttp opcoes = {});
-  ~ClienteHttp();
-  const OpcoesHttp& Opcoes() const;
-  ClienteHttp(const ClienteHttp&) = delete;
-  ClienteHttp& operator=(const ClienteHttp&) = delete;
+  explicit TClienteHttp(TOpcoesHttp opcoes = {});
+  ~TClienteHttp();
+  const TOpcoesHttp& Opcoes() const;
+  TClienteHttp(const TClienteHttp&) = delete;
+  TClienteHttp& operator=(const TClienteHttp&) = delete;
 
   // POST with the body's length announced; `cabecalhos` are "Name: value" lines
   // added to the transport's own.
-  RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                     std::string_view corpo);
-  RespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, CorpoPedido& corpo);
+  TRespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                      std::string_view corpo);
+  TRespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                      TCorpoPedido& corpo);
   // GET; `cabecalhos` as for Posta.
-  RespostaHttp Obtem(const std::string& url, const std::vector<std::string>& cabecalhos = {});
+  TRespostaHttp Obtem(const std::string& url, const std::vector<std::string>& cabecalhos = {});
 
  private:
   struct Estado;

@@ -10,9 +10,9 @@ namespace plataforma {
 
 // The system's library would not start an MD5 digest. The facts only; the
 // caller words the message.
-class ErroResumo : public std::runtime_error {
+class EResumo : public std::runtime_error {
  public:
-  ErroResumo(long codigo, std::string textoBiblioteca)
+  EResumo(long codigo, std::string textoBiblioteca)
       : std::runtime_error("MD5: " + textoBiblioteca),
         codigo_(codigo),
         textoBiblioteca_(std::move(textoBiblioteca)) {}
@@ -29,12 +29,12 @@ std::string Md5Hex(std::string_view dados);
 std::string Md5HexArquivo(const std::string& caminho);
 
 // A digest taken as the bytes pass, for data that is never held whole.
-class Md5Continuo {
+class TMd5Continuo {
  public:
-  Md5Continuo();
-  ~Md5Continuo();
-  Md5Continuo(const Md5Continuo&) = delete;
-  Md5Continuo& operator=(const Md5Continuo&) = delete;
+  TMd5Continuo();
+  ~TMd5Continuo();
+  TMd5Continuo(const TMd5Continuo&) = delete;
+  TMd5Continuo& operator=(const TMd5Continuo&) = delete;
 
   void Acrescenta(std::string_view dados);
   // Ends the digest; afterwards it starts over.

@@ -11,14 +11,14 @@
 namespace plataforma {
 
 // The lock could not be had. The facts only; the caller words the message.
-class ErroTrava : public std::runtime_error {
+class ETrava : public std::runtime_error {
  public:
   enum class Motivo {
     Abertura,  // the lock file could not be opened or created
     Espera,    // another process held it for the whole wait
     Sistema,   // the system refused the lock itself
   };
-  ErroTrava(Motivo motivo, std::string caminho, int codigo, std::string textoSistema)
+  ETrava(Motivo motivo, std::string caminho, int codigo, std::string textoSistema)
       : std::runtime_error(caminho + ": " + textoSistema),
         motivo_(motivo),
         caminho_(std::move(caminho)),
@@ -36,14 +36,14 @@ class ErroTrava : public std::runtime_error {
   std::string textoSistema_;
 };
 
-class TravaArquivo {
+class TTravaArquivo {
  public:
   // Opens (creating it if need be) and locks the file, waiting up to
-  // `segundosEspera` for another holder to let go. Throws ErroTrava.
-  TravaArquivo(const std::string& caminho, long segundosEspera);
-  ~TravaArquivo();
-  TravaArquivo(const TravaArquivo&) = delete;
-  TravaArquivo& operator=(const TravaArquivo&) = delete;
+  // `segundosEspera` for another holder to let go. Throws ETrava.
+  TTravaArquivo(const std::string& caminho, long segundosEspera);
+  ~TTravaArquivo();
+  TTravaArquivo(const TTravaArquivo&) = delete;
+  TTravaArquivo& operator=(const TTravaArquivo&) = delete;
 
  private:
   std::intptr_t descritor_ = -1;  // a file descriptor, or a Windows handle

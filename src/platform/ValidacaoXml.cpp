@@ -58,25 +58,25 @@ xmlParserInputPtr CarregaInclusao(const char* url, const char*, xmlParserCtxtPtr
 
 void Silencio(void*, xmlErrorPtr) {}
 
-struct Aberto {
+struct TAberto {
   long ordinal;
   std::string nome;
 };
 
-struct Estado {
-  explicit Estado(ReceptorValidacao& r) : receptor(r) {}
-  ReceptorValidacao& receptor;
+struct TEstado {
+  explicit TEstado(TReceptorValidacao& r) : receptor(r) {}
+  TReceptorValidacao& receptor;
   long contador = 0;
-  std::vector<Aberto> abertos;
+  std::vector<TAberto> abertos;
   // The element the validator is looking at: the one just opened, or after an
   // end tag the one just closed.
-  Aberto atual{0, {}};
+  TAberto atual{0, {}};
   long erros = 0;
 };
 
 // The parser's own handlers get the context; the state rides on it.
-Estado& DoContexto(void* contexto) {
-  return *static_cast<Estado*>(static_cast<xmlParserCtxtPtr>(contexto)->_private);
+TEstado& DoContexto(void* contexto) {
+  return *static_cast<TEstado*>(static_cast<xmlParserCtxtPtr>(contexto)->_private);
 }
 
 // The plug calls these before handing the same event to the validator.
@@ -97,19 +97,19 @@ void Fim(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
 }
 
 void ErroDoValidador(void* dados, xmlErrorPtr erro) {
-  auto& e = *static_cast<Estado*>(dados);
+  auto& e = *static_cast<TEstado*>(dados);
   if (erro && erro->level == XML_ERR_WARNING) return;
   ++e.erros;
   e.receptor.Erro(e.atual.ordinal, e.atual.nome, Aparado(erro ? erro->message : nullptr));
 }
 
-using Parser = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
-using Validador = std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)>;
+using TParser = std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)>;
+using TValidador = std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)>;
 
 }  // namespace
 
-ErroEsquema::ErroEsquema(Motivo motivo, std::string caminho, int codigo, std::string textoSistema,
-                         std::vector<std::string> mensagens)
+EEsquema::EEsquema(Motivo motivo, std::string caminho, int codigo, std::string textoSistema,
+                   std::vector<std::string> mensagens)
     : std::runtime_error("schema \"" + caminho + "\": " +
                          (motivo == Motivo::Abertura     ? textoSistema
                           : motivo == Motivo::NaoArquivo ? std::string("not a file")
@@ -121,11 +121,11 @@ ErroEsquema::ErroEsquema(Motivo motivo, std::string caminho, int codigo, std::st
       textoSistema_(std::move(textoSistema)),
       mensagens_(std::move(mensagens)) {}
 
-EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
+TEsquemaXml::TEsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   std::error_code ec;
   const fs::path real = fs::canonical(Caminho(caminho), ec);
-  if (ec) throw ErroEsquema(ErroEsquema::Motivo::Abertura, caminho, ec.value(), ec.message());
-  if (!fs::is_regular_file(real)) throw ErroEsquema(ErroEsquema::Motivo::NaoArquivo, caminho, 0, "");
+  if (ec) throw EEsquema(EEsquema::Motivo::Abertura, caminho, ec.value(), ec.message());
+  if (!fs::is_regular_file(real)) throw EEsquema(EEsquema::Motivo::NaoArquivo, caminho, 0, "");
   xmlInitParser();
   xmlSetStructuredErrorFunc(nullptr, Silencio);
   struct Coletadas {
@@ -151,23 +151,23 @@ EsquemaXml::EsquemaXml(const std::string& caminho) : esquema_(nullptr) {
   xmlSetExternalEntityLoader(anterior);
   gPastaEsquema.clear();
   if (esquema_ == nullptr)
-    throw ErroEsquema(ErroEsquema::Motivo::Compilacao, caminho, 0, "", std::move(coletadas.mensagens));
+    throw EEsquema(EEsquema::Motivo::Compilacao, caminho, 0, "", std::move(coletadas.mensagens));
 }
 
-EsquemaXml::~EsquemaXml() {
+TEsquemaXml::~TEsquemaXml() {
   xmlSchemaFree(static_cast<xmlSchemaPtr>(esquema_));
 }
 
-bool EsquemaXml::Valida(const std::string& caminhoXml, ReceptorValidacao& receptor) const {
-  Estado estado(receptor);
+bool TEsquemaXml::Valida(const std::string& caminhoXml, TReceptorValidacao& receptor) const {
+  TEstado estado(receptor);
   xmlSAXHandler sax;
   std::memset(&sax, 0, sizeof sax);
   sax.initialized = XML_SAX2_MAGIC;
   sax.startElementNs = Inicio;
   sax.endElementNs = Fim;
 
-  Parser parser(xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, caminhoXml.c_str()), xmlFreeParserCtxt);
-  Validador validador(xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(esquema_)), xmlSchemaFreeValidCtxt);
+  TParser parser(xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, caminhoXml.c_str()), xmlFreeParserCtxt);
+  TValidador validador(xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(esquema_)), xmlSchemaFreeValidCtxt);
   if (!parser || !validador) throw std::bad_alloc();
   parser->_private = &estado;
   RecusaDoctype(parser.get());

@@ -15,15 +15,15 @@ namespace plataforma {
 
 // The schema could not be read or compiled. The facts only; the caller words
 // the message.
-class ErroEsquema : public std::runtime_error {
+class EEsquema : public std::runtime_error {
  public:
   enum class Motivo {
     Abertura,    // the path does not lead to a file (the system's code and text)
     NaoArquivo,  // it leads to something else, a folder say
     Compilacao,  // the library did not compile it (its messages)
   };
-  ErroEsquema(Motivo motivo, std::string caminho, int codigo, std::string textoSistema,
-              std::vector<std::string> mensagens = {});
+  EEsquema(Motivo motivo, std::string caminho, int codigo, std::string textoSistema,
+           std::vector<std::string> mensagens = {});
   Motivo Qual() const { return motivo_; }
   const std::string& Caminho() const { return caminho_; }  // as the caller gave it
   int Codigo() const { return codigo_; }
@@ -41,9 +41,9 @@ class ErroEsquema : public std::runtime_error {
 
 // Hears the validation as it goes. Elements are counted in document order, the
 // root being 1, so that each error can be traced to the element it is about.
-class ReceptorValidacao {
+class TReceptorValidacao {
  public:
-  virtual ~ReceptorValidacao() = default;
+  virtual ~TReceptorValidacao() = default;
   virtual void Abre(long /*ordinal*/, std::string_view /*nomeLocal*/) {}
   virtual void Fecha(long /*ordinal*/) {}
   // An error about element `ordinal` (0 when it concerns no element, as when
@@ -51,18 +51,18 @@ class ReceptorValidacao {
   virtual void Erro(long ordinal, std::string_view nomeLocal, std::string_view mensagem) = 0;
 };
 
-class EsquemaXml {
+class TEsquemaXml {
  public:
-  // Throws ErroEsquema. The include guard is process-wide while the schema
+  // Throws EEsquema. The include guard is process-wide while the schema
   // compiles: compile one schema at a time.
-  explicit EsquemaXml(const std::string& caminho);
-  ~EsquemaXml();
-  EsquemaXml(const EsquemaXml&) = delete;
-  EsquemaXml& operator=(const EsquemaXml&) = delete;
+  explicit TEsquemaXml(const std::string& caminho);
+  ~TEsquemaXml();
+  TEsquemaXml(const TEsquemaXml&) = delete;
+  TEsquemaXml& operator=(const TEsquemaXml&) = delete;
 
   // True when the file is well-formed and valid. Throws std::runtime_error only
   // when the file cannot be read.
-  bool Valida(const std::string& caminhoXml, ReceptorValidacao& receptor) const;
+  bool Valida(const std::string& caminhoXml, TReceptorValidacao& receptor) const;
 
  private:
   void* esquema_;

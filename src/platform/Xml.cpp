@@ -29,15 +29,15 @@ std::string TomaTexto(xmlChar* s) {
   return r;
 }
 
-const char* Descricao(ErroXml::Motivo motivo) {
+const char* Descricao(EXml::Motivo motivo) {
   switch (motivo) {
-    case ErroXml::Motivo::GrandeDemais:
+    case EXml::Motivo::GrandeDemais:
       return "XML: document over INT_MAX bytes";
-    case ErroXml::Motivo::Doctype:
+    case EXml::Motivo::Doctype:
       return "XML: DOCTYPE refused";
-    case ErroXml::Motivo::MalFormado:
+    case EXml::Motivo::MalFormado:
       return "XML: not well-formed";
-    case ErroXml::Motivo::SemLeitor:
+    case EXml::Motivo::SemLeitor:
       return "XML: no reader";
   }
   return "";
@@ -52,13 +52,13 @@ bool SoEspacos(const xmlChar* s) {
   return Aparado(Cadeia(s)).empty();
 }
 
-struct Erros {
+struct TErros {
   std::string fatal;
   std::string erro;
 };
 
 void GuardaErro(void* dados, xmlErrorPtr e) {
-  auto* erros = static_cast<Erros*>(dados);
+  auto* erros = static_cast<TErros*>(dados);
   if (!e || !e->message) return;
   if (e->level == XML_ERR_FATAL && erros->fatal.empty()) erros->fatal = e->message;
   if (e->level >= XML_ERR_ERROR && erros->erro.empty()) erros->erro = e->message;
@@ -76,9 +76,9 @@ void PararNoDoctype(void* contexto, const xmlChar*, const xmlChar*, const xmlCha
 }
 
 // The library's handlers are process-wide; ours stand only for one parse.
-class TratadoresDaLeitura {
+class TTratadoresDaLeitura {
  public:
-  explicit TratadoresDaLeitura(Erros& erros)
+  explicit TTratadoresDaLeitura(TErros& erros)
       : estruturado_(xmlStructuredError),
         contextoEstruturado_(xmlStructuredErrorContext),
         generico_(xmlGenericError),
@@ -88,13 +88,13 @@ class TratadoresDaLeitura {
     xmlSetGenericErrorFunc(nullptr, Silencia);
     xmlSetExternalEntityLoader(RecusaEntidade);
   }
-  ~TratadoresDaLeitura() {
+  ~TTratadoresDaLeitura() {
     xmlSetExternalEntityLoader(carregador_);
     xmlSetGenericErrorFunc(contextoGenerico_, generico_);
     xmlSetStructuredErrorFunc(contextoEstruturado_, estruturado_);
   }
-  TratadoresDaLeitura(const TratadoresDaLeitura&) = delete;
-  TratadoresDaLeitura& operator=(const TratadoresDaLeitura&) = delete;
+  TTratadoresDaLeitura(const TTratadoresDaLeitura&) = delete;
+  TTratadoresDaLeitura& operator=(const TTratadoresDaLeitura&) = delete;
 
  private:
   xmlStructuredErrorFunc estruturado_;
@@ -106,7 +106,7 @@ class TratadoresDaLeitura {
 
 }  // namespace
 
-ErroXml::ErroXml(Motivo motivo, std::string textoParser)
+EXml::EXml(Motivo motivo, std::string textoParser)
     : std::runtime_error(textoParser.empty() ? std::string(Descricao(motivo))
                                              : std::string(Descricao(motivo)) + ": " + textoParser),
       motivo_(motivo),
@@ -127,15 +127,15 @@ bool DoctypeRecusado(const _xmlParserCtxt* contexto) {
   return contexto->errNo == XML_ERR_USER_STOP;
 }
 
-DocumentoXml::DocumentoXml(std::string_view bytes) : doc_(nullptr) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml(ErroXml::Motivo::GrandeDemais, "");
+TDocumentoXml::TDocumentoXml(std::string_view bytes) : doc_(nullptr) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw EXml(EXml::Motivo::GrandeDemais, "");
   xmlInitParser();
-  Erros erros;
+  TErros erros;
   xmlDocPtr doc = nullptr;
   bool bemFormado = false;
   bool dtd = false;
   {
-    TratadoresDaLeitura tratadores(erros);
+    TTratadoresDaLeitura tratadores(erros);
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (ctxt) {
       RecusaDoctype(ctxt);
@@ -150,61 +150,61 @@ DocumentoXml::DocumentoXml(std::string_view bytes) : doc_(nullptr) {
   // into gigabytes of text once the content is read.
   if (dtd) {
     xmlFreeDoc(doc);
-    throw ErroXml(ErroXml::Motivo::Doctype, "");
+    throw EXml(EXml::Motivo::Doctype, "");
   }
   if (!doc || !bemFormado) {
     xmlFreeDoc(doc);
-    throw ErroXml(ErroXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
+    throw EXml(EXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
   }
   doc_ = doc;
 }
 
-DocumentoXml::~DocumentoXml() {
+TDocumentoXml::~TDocumentoXml() {
   xmlFreeDoc(static_cast<xmlDocPtr>(doc_));
 }
 
-DocumentoXml::DocumentoXml(DocumentoXml&& outro) noexcept : doc_(std::exchange(outro.doc_, nullptr)) {}
+TDocumentoXml::TDocumentoXml(TDocumentoXml&& outro) noexcept : doc_(std::exchange(outro.doc_, nullptr)) {}
 
-std::optional<ElementoXml> DocumentoXml::Raiz() const {
+std::optional<TElementoXml> TDocumentoXml::Raiz() const {
   const xmlNode* raiz = xmlDocGetRootElement(static_cast<xmlDocPtr>(doc_));
   if (!raiz) return std::nullopt;
-  return ElementoXml(raiz);
+  return TElementoXml(raiz);
 }
 
-std::string ElementoXml::NomeLocal() const {
+std::string TElementoXml::NomeLocal() const {
   return Cadeia(No(no_)->name);
 }
 
-std::string ElementoXml::Namespace() const {
+std::string TElementoXml::Namespace() const {
   return No(no_)->ns ? Cadeia(No(no_)->ns->href) : std::string();
 }
 
-std::vector<ElementoXml> ElementoXml::Filhos() const {
-  std::vector<ElementoXml> filhos;
+std::vector<TElementoXml> TElementoXml::Filhos() const {
+  std::vector<TElementoXml> filhos;
   for (const xmlNode* n = No(no_)->children; n; n = n->next)
-    if (n->type == XML_ELEMENT_NODE) filhos.push_back(ElementoXml(n));
+    if (n->type == XML_ELEMENT_NODE) filhos.push_back(TElementoXml(n));
   return filhos;
 }
 
-std::size_t ElementoXml::QuantidadeNos() const {
+std::size_t TElementoXml::QuantidadeNos() const {
   std::size_t quantidade = 0;
   for (const xmlNode* n = No(no_)->children; n; n = n->next)
     if (n->type != XML_TEXT_NODE || !SoEspacos(n->content)) ++quantidade;
   return quantidade;
 }
 
-std::optional<std::string> ElementoXml::Atributo(std::string_view nomeLocal) const {
+std::optional<std::string> TElementoXml::Atributo(std::string_view nomeLocal) const {
   for (const xmlAttr* a = No(no_)->properties; a; a = a->next)
     if (Cadeia(a->name) == nomeLocal)
       return TomaTexto(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a)));
   return std::nullopt;
 }
 
-std::string ElementoXml::Texto() const {
+std::string TElementoXml::Texto() const {
   return TomaTexto(xmlNodeGetContent(No(no_)));
 }
 
-std::string ElementoXml::ComoXml() const {
+std::string TElementoXml::ComoXml() const {
   xmlBufferPtr buffer = xmlBufferCreate();
   if (!buffer) return {};
   std::string xml;
@@ -218,14 +218,14 @@ std::string ElementoXml::ComoXml() const {
   return xml;
 }
 
-struct LeitorXml::Estado {
+struct TLeitorXml::Estado {
   xmlTextReaderPtr leitor = nullptr;
-  Erros erros;
+  TErros erros;
 
   ~Estado() { xmlFreeTextReader(leitor); }
 
   [[noreturn]] void Falha() const {
-    throw ErroXml(ErroXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
+    throw EXml(EXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
   }
 };
 
@@ -241,25 +241,25 @@ std::string Constante(const xmlChar* s) {
 
 }  // namespace
 
-LeitorXml::LeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>()) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw ErroXml(ErroXml::Motivo::GrandeDemais, "");
+TLeitorXml::TLeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>()) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw EXml(EXml::Motivo::GrandeDemais, "");
   // The reader has no words for no bytes at all; the parser's own are these.
-  if (bytes.empty()) DocumentoXml vazio(bytes);
+  if (bytes.empty()) TDocumentoXml vazio(bytes);
   xmlInitParser();
-  TratadoresDaLeitura tratadores(estado_->erros);
+  TTratadoresDaLeitura tratadores(estado_->erros);
   // The answer as a whole is capped before it gets here. The reader keeps its
   // parser context to itself: a DOCTYPE is refused as the node it makes, still
   // before any entity it declares could be referred to.
   estado_->leitor = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                        OpcoesXmlSeguras(true));
-  if (!estado_->leitor) throw ErroXml(ErroXml::Motivo::SemLeitor, "");
+  if (!estado_->leitor) throw EXml(EXml::Motivo::SemLeitor, "");
   xmlTextReaderSetStructuredErrorHandler(estado_->leitor, GuardaErroLeitor, &estado_->erros);
 }
 
-LeitorXml::~LeitorXml() = default;
+TLeitorXml::~TLeitorXml() = default;
 
-bool LeitorXml::Avanca() {
-  TratadoresDaLeitura tratadores(estado_->erros);
+bool TLeitorXml::Avanca() {
+  TTratadoresDaLeitura tratadores(estado_->erros);
   const int r = xmlTextReaderRead(estado_->leitor);
   if (r < 0 || !estado_->erros.fatal.empty()) estado_->Falha();
   if (r == 0) {
@@ -268,11 +268,11 @@ bool LeitorXml::Avanca() {
     return false;
   }
   if (xmlTextReaderNodeType(estado_->leitor) == XML_READER_TYPE_DOCUMENT_TYPE)
-    throw ErroXml(ErroXml::Motivo::Doctype, "");
+    throw EXml(EXml::Motivo::Doctype, "");
   return true;
 }
 
-LeitorXml::Tipo LeitorXml::TipoNo() const {
+TLeitorXml::Tipo TLeitorXml::TipoNo() const {
   switch (xmlTextReaderNodeType(estado_->leitor)) {
     case XML_READER_TYPE_ELEMENT:
       return Tipo::Elemento;
@@ -294,27 +294,27 @@ LeitorXml::Tipo LeitorXml::TipoNo() const {
   }
 }
 
-int LeitorXml::Profundidade() const {
+int TLeitorXml::Profundidade() const {
   return xmlTextReaderDepth(estado_->leitor);
 }
 
-bool LeitorXml::Vazio() const {
+bool TLeitorXml::Vazio() const {
   return xmlTextReaderIsEmptyElement(estado_->leitor) == 1;
 }
 
-std::string LeitorXml::NomeLocal() const {
+std::string TLeitorXml::NomeLocal() const {
   return Constante(xmlTextReaderConstLocalName(estado_->leitor));
 }
 
-std::string LeitorXml::NomeQualificado() const {
+std::string TLeitorXml::NomeQualificado() const {
   return Constante(xmlTextReaderConstName(estado_->leitor));
 }
 
-std::string LeitorXml::Namespace() const {
+std::string TLeitorXml::Namespace() const {
   return Constante(xmlTextReaderConstNamespaceUri(estado_->leitor));
 }
 
-std::optional<std::string> LeitorXml::Atributo(std::string_view nomeLocal) const {
+std::optional<std::string> TLeitorXml::Atributo(std::string_view nomeLocal) const {
   xmlTextReaderPtr r = estado_->leitor;
   std::optional<std::string> valor;
   while (!valor && xmlTextReaderMoveToNextAttribute(r) == 1)
@@ -324,7 +324,7 @@ std::optional<std::string> LeitorXml::Atributo(std::string_view nomeLocal) const
   return valor;
 }
 
-std::string LeitorXml::Valor() const {
+std::string TLeitorXml::Valor() const {
   return Constante(xmlTextReaderConstValue(estado_->leitor));
 }
 
@@ -373,7 +373,7 @@ std::string EscapaAtributo(std::string_view s) {
 
 }  // namespace
 
-void CopiaXml::Escreve(std::string_view s) {
+void TCopiaXml::Escreve(std::string_view s) {
   if (cortada_) return;
   if (s.size() > limite_ - xml_.size()) {
     xml_.append(s.substr(0, limite_ - xml_.size()));
@@ -383,14 +383,14 @@ void CopiaXml::Escreve(std::string_view s) {
   xml_.append(s);
 }
 
-void CopiaXml::FechaAbertura(bool vazio) {
+void TCopiaXml::FechaAbertura(bool vazio) {
   if (!aberturaPendente_) return;
   aberturaPendente_ = false;
   Escreve(vazio ? "/>" : ">");
 }
 
-void CopiaXml::Acrescenta(const LeitorXml& leitor) {
-  using Tipo = LeitorXml::Tipo;
+void TCopiaXml::Acrescenta(const TLeitorXml& leitor) {
+  using Tipo = TLeitorXml::Tipo;
   const Tipo tipo = leitor.TipoNo();
   if (tipo == Tipo::FimElemento && aberturaPendente_) {
     // Nothing came between the tags: the serialiser writes <a/> for it too.
@@ -453,7 +453,7 @@ void CopiaXml::Acrescenta(const LeitorXml& leitor) {
   }
 }
 
-std::string CopiaXml::Texto() const {
+std::string TCopiaXml::Texto() const {
   return xml_;
 }
 

@@ -34,7 +34,7 @@ void RecusaDoctype(_xmlParserCtxt* contexto);
 bool DoctypeRecusado(const _xmlParserCtxt* contexto);
 
 // The bytes were refused. The facts only; the caller words the message.
-class ErroXml : public std::runtime_error {
+class EXml : public std::runtime_error {
  public:
   enum class Motivo {
     GrandeDemais,  // more bytes than the parser takes (INT_MAX)
@@ -43,7 +43,7 @@ class ErroXml : public std::runtime_error {
     SemLeitor,     // the library would not start a reader on the bytes
   };
   // `textoParser`: the parser's own message, empty when it gave none.
-  ErroXml(Motivo motivo, std::string textoParser);
+  EXml(Motivo motivo, std::string textoParser);
   Motivo Qual() const { return motivo_; }
   const std::string& TextoParser() const { return textoParser_; }
 
@@ -53,11 +53,11 @@ class ErroXml : public std::runtime_error {
 };
 
 // A read-only view of an element; valid while its document lives.
-class ElementoXml {
+class TElementoXml {
  public:
   std::string NomeLocal() const;
   std::string Namespace() const;  // empty when the element has none
-  std::vector<ElementoXml> Filhos() const;
+  std::vector<TElementoXml> Filhos() const;
   // Child nodes of any kind, white-space-only text left out as a DOM that does
   // not preserve white space would.
   std::size_t QuantidadeNos() const;
@@ -69,22 +69,22 @@ class ElementoXml {
   std::string ComoXml() const;
 
  private:
-  friend class DocumentoXml;
-  explicit ElementoXml(const void* no) : no_(no) {}
+  friend class TDocumentoXml;
+  explicit TElementoXml(const void* no) : no_(no) {}
   const void* no_;
 };
 
-class DocumentoXml {
+class TDocumentoXml {
  public:
-  // Throws ErroXml when the bytes are not well-formed.
-  explicit DocumentoXml(std::string_view bytes);
-  ~DocumentoXml();
-  DocumentoXml(DocumentoXml&&) noexcept;
-  DocumentoXml& operator=(DocumentoXml&&) = delete;
-  DocumentoXml(const DocumentoXml&) = delete;
-  DocumentoXml& operator=(const DocumentoXml&) = delete;
+  // Throws EXml when the bytes are not well-formed.
+  explicit TDocumentoXml(std::string_view bytes);
+  ~TDocumentoXml();
+  TDocumentoXml(TDocumentoXml&&) noexcept;
+  TDocumentoXml& operator=(TDocumentoXml&&) = delete;
+  TDocumentoXml(const TDocumentoXml&) = delete;
+  TDocumentoXml& operator=(const TDocumentoXml&) = delete;
 
-  std::optional<ElementoXml> Raiz() const;
+  std::optional<TElementoXml> Raiz() const;
 
  private:
   void* doc_;
@@ -92,19 +92,19 @@ class DocumentoXml {
 
 // Reads a document once, node by node, keeping only the current node: memory
 // stays bounded however many elements the bytes hold. Text values may be as
-// long as the bytes themselves. The same safety rules as DocumentoXml apply.
-class LeitorXml {
+// long as the bytes themselves. The same safety rules as TDocumentoXml apply.
+class TLeitorXml {
  public:
   enum class Tipo { Elemento, FimElemento, Texto, Espacos, Cdata, Comentario, Instrucao, Outro };
 
   // The bytes must outlive the reader.
-  explicit LeitorXml(std::string_view bytes);
-  ~LeitorXml();
-  LeitorXml(const LeitorXml&) = delete;
-  LeitorXml& operator=(const LeitorXml&) = delete;
+  explicit TLeitorXml(std::string_view bytes);
+  ~TLeitorXml();
+  TLeitorXml(const TLeitorXml&) = delete;
+  TLeitorXml& operator=(const TLeitorXml&) = delete;
 
   // Moves to the next node; false at the end of the document, once the whole
-  // of it proved well-formed. Throws ErroXml with the parser's message.
+  // of it proved well-formed. Throws EXml with the parser's message.
   bool Avanca();
 
   Tipo TipoNo() const;
@@ -121,18 +121,18 @@ class LeitorXml {
   std::string Valor() const;
 
  private:
-  friend class CopiaXml;
+  friend class TCopiaXml;
   struct Estado;
   std::unique_ptr<Estado> estado_;
 };
 
 // Writes out, as XML, the nodes a reader passes over, up to `limite` bytes: an
-// element read node by node comes out as DocumentoXml's ComoXml would give it.
-class CopiaXml {
+// element read node by node comes out as TDocumentoXml's ComoXml would give it.
+class TCopiaXml {
  public:
-  explicit CopiaXml(std::size_t limite) : limite_(limite) {}
+  explicit TCopiaXml(std::size_t limite) : limite_(limite) {}
   // The reader's current node.
-  void Acrescenta(const LeitorXml& leitor);
+  void Acrescenta(const TLeitorXml& leitor);
   // The markup so far; `Cortada` tells whether the limit cut it.
   std::string Texto() const;
   bool Cortada() const { return cortada_; }

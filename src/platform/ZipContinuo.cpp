@@ -40,7 +40,7 @@ void Poe32(std::string& s, std::uint64_t v) {
   for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-struct Entrada {
+struct TEntrada {
   std::string nome;
   std::uint16_t hora = 0, data = 0;
   std::uint16_t metodo = kDeflate;
@@ -50,7 +50,7 @@ struct Entrada {
   std::uint64_t tamanho = 0;
 };
 
-std::string CabecalhoLocal(const Entrada& e) {
+std::string CabecalhoLocal(const TEntrada& e) {
   const bool descritor = e.marcas & kDescritor;
   std::string s;
   Poe32(s, 0x04034b50);
@@ -68,7 +68,7 @@ std::string CabecalhoLocal(const Entrada& e) {
   return s + e.nome;
 }
 
-std::string DescritorDados(const Entrada& e) {
+std::string DescritorDados(const TEntrada& e) {
   std::string s;
   Poe32(s, 0x08074b50);
   Poe32(s, e.crc);
@@ -78,7 +78,7 @@ std::string DescritorDados(const Entrada& e) {
 }
 
 // Central directory and end record, for an archive whose one entry ends at `fimDados`.
-std::string Diretorio(const Entrada& e, std::uint64_t fimDados) {
+std::string Diretorio(const TEntrada& e, std::uint64_t fimDados) {
   std::string s;
   Poe32(s, 0x02014b50);
   Poe16(s, kVersao);  // made by: MS-DOS attributes, version 2.0
@@ -111,53 +111,53 @@ std::string Diretorio(const Entrada& e, std::uint64_t fimDados) {
 }
 
 [[noreturn]] void FalhaTamanho(const std::string& caminho) {
-  throw ErroCompactacao(ErroCompactacao::Motivo::LimiteZip32, caminho, 0, "");
+  throw ECompactacao(ECompactacao::Motivo::LimiteZip32, caminho, 0, "");
 }
 
 // zlib's own text: the stream's message when it left one, else the code's.
-[[noreturn]] void FalhaZlib(ErroCompactacao::Motivo motivo, const std::string& caminho, int codigo,
+[[noreturn]] void FalhaZlib(ECompactacao::Motivo motivo, const std::string& caminho, int codigo,
                             const char* mensagem) {
-  throw ErroCompactacao(motivo, caminho, codigo, mensagem ? mensagem : zError(codigo));
+  throw ECompactacao(motivo, caminho, codigo, mensagem ? mensagem : zError(codigo));
 }
 
-const char* Descricao(ErroCompactacao::Motivo motivo) {
+const char* Descricao(ECompactacao::Motivo motivo) {
   switch (motivo) {
-    case ErroCompactacao::Motivo::Inicio:
+    case ECompactacao::Motivo::Inicio:
       return "deflateInit2";
-    case ErroCompactacao::Motivo::Compressor:
+    case ECompactacao::Motivo::Compressor:
       return "deflate";
-    case ErroCompactacao::Motivo::LimiteZip32:
+    case ECompactacao::Motivo::LimiteZip32:
       return "over 4 GiB without ZIP64";
-    case ErroCompactacao::Motivo::OrigemMudou:
+    case ECompactacao::Motivo::OrigemMudou:
       return "changed while compressed";
   }
   return "";
 }
 
 // The archive file with its running size and digest.
-class Saida {
+class TSaida {
  public:
-  explicit Saida(const std::string& caminho) : arquivo_(caminho) {}
+  explicit TSaida(const std::string& caminho) : arquivo_(caminho) {}
   void Grava(std::string_view bytes) {
     arquivo_.Escreve(bytes);
     md5_.Acrescenta(bytes);
     tamanho_ += bytes.size();
   }
   std::uint64_t Tamanho() const { return tamanho_; }
-  ZipConcluido Fecha(bool armazenado) {
+  TZipConcluido Fecha(bool armazenado) {
     arquivo_.Fecha();
     return {tamanho_, md5_.Hex(), armazenado};
   }
 
  private:
-  ArquivoSaida arquivo_;
-  Md5Continuo md5_;
+  TArquivoSaida arquivo_;
+  TMd5Continuo md5_;
   std::uint64_t tamanho_ = 0;
 };
 
 }  // namespace
 
-ErroCompactacao::ErroCompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca)
+ECompactacao::ECompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca)
     : std::runtime_error("zip \"" + caminho + "\": " + Descricao(motivo) +
                          (textoBiblioteca.empty() ? "" : ": " + textoBiblioteca)),
       motivo_(motivo),
@@ -165,10 +165,10 @@ ErroCompactacao::ErroCompactacao(Motivo motivo, std::string caminho, int codigo,
       codigo_(codigo),
       textoBiblioteca_(std::move(textoBiblioteca)) {}
 
-struct ZipContinuo::Estado {
+struct TZipContinuo::Estado {
   std::string caminho;
-  Entrada entrada;
-  std::optional<Saida> saida;
+  TEntrada entrada;
+  std::optional<TSaida> saida;
   z_stream zs{};
   bool zsIniciado = false;
   std::vector<unsigned char> bufferSaida = std::vector<unsigned char>(kSaida);
@@ -195,7 +195,7 @@ struct ZipContinuo::Estado {
       zs.next_out = bufferSaida.data();
       zs.avail_out = static_cast<uInt>(bufferSaida.size());
       const int r = deflate(&zs, descarga);
-      if (r == Z_STREAM_ERROR) FalhaZlib(ErroCompactacao::Motivo::Compressor, caminho, r, zs.msg);
+      if (r == Z_STREAM_ERROR) FalhaZlib(ECompactacao::Motivo::Compressor, caminho, r, zs.msg);
       const std::size_t produzidos = bufferSaida.size() - zs.avail_out;
       saida->Grava({reinterpret_cast<const char*>(bufferSaida.data()), produzidos});
       entrada.compactado += produzidos;
@@ -278,10 +278,10 @@ struct ZipContinuo::Estado {
   }
 
   // Writes the archive again with the entry stored, from the file of its content.
-  ZipConcluido Armazena(const std::string& origem) {
+  TZipConcluido Armazena(const std::string& origem) {
     saida.reset();
     saida.emplace(caminho);
-    Entrada e = entrada;
+    TEntrada e = entrada;
     e.metodo = kArmazenado;
     e.marcas = 0;
     e.compactado = e.tamanho;
@@ -296,13 +296,13 @@ struct ZipContinuo::Estado {
       if (lidos <= e.tamanho) saida->Grava(bloco);
     });
     if (lidos != e.tamanho || static_cast<std::uint32_t>(crc) != e.crc)
-      throw ErroCompactacao(ErroCompactacao::Motivo::OrigemMudou, origem, 0, "");
+      throw ECompactacao(ECompactacao::Motivo::OrigemMudou, origem, 0, "");
     saida->Grava(Diretorio(e, fimDados));
     return saida->Fecha(true);
   }
 };
 
-ZipContinuo::ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel)
+TZipContinuo::TZipContinuo(std::string caminho, std::string nomeEntrada, int nivel)
     : estado_(std::make_unique<Estado>()) {
   Estado& e = *estado_;
   e.caminho = std::move(caminho);
@@ -320,24 +320,24 @@ ZipContinuo::ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel
       static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   // Raw deflate (no zlib wrapper): ZIP keeps its own CRC and sizes.
   if (const int r = deflateInit2(&e.zs, nivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); r != Z_OK)
-    FalhaZlib(ErroCompactacao::Motivo::Inicio, e.caminho, r, e.zs.msg);
+    FalhaZlib(ECompactacao::Motivo::Inicio, e.caminho, r, e.zs.msg);
   e.zsIniciado = true;
   e.saida.emplace(e.caminho);
   e.atual.reserve(kLote * 2);
   e.linha = std::thread([&e] { e.Trabalha(); });
 }
 
-ZipContinuo::~ZipContinuo() {
+TZipContinuo::~TZipContinuo() {
   estado_->Para(true);
 }
 
-void ZipContinuo::Escreve(std::string_view dados) {
+void TZipContinuo::Escreve(std::string_view dados) {
   Estado& e = *estado_;
   e.atual.append(dados);
   if (e.atual.size() >= kLote) e.Entrega();
 }
 
-ZipConcluido ZipContinuo::Conclui(const std::string& origem) {
+TZipConcluido TZipContinuo::Conclui(const std::string& origem) {
   Estado& e = *estado_;
   if (!e.atual.empty()) e.Entrega();
   e.Para(false);

@@ -15,7 +15,7 @@ namespace plataforma {
 
 // The archive could not be made. The facts only; the caller words the message.
 // A failure to write the archive's file is an ErroArquivo.
-class ErroCompactacao : public std::runtime_error {
+class ECompactacao : public std::runtime_error {
  public:
   enum class Motivo {
     Inicio,       // zlib would not set up the compressor
@@ -24,7 +24,7 @@ class ErroCompactacao : public std::runtime_error {
     OrigemMudou,  // the file read back for a stored entry is not what was compressed
   };
   // `caminho`: the archive; for OrigemMudou, the file read back.
-  ErroCompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca);
+  ECompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca);
   Motivo Qual() const { return motivo_; }
   const std::string& Caminho() const { return caminho_; }
   int Codigo() const { return codigo_; }  // zlib's return code; 0 when zlib did not fail
@@ -37,22 +37,22 @@ class ErroCompactacao : public std::runtime_error {
   std::string textoBiblioteca_;
 };
 
-struct ZipConcluido {
+struct TZipConcluido {
   std::uint64_t tamanho = 0;  // bytes of the archive
   std::string md5;            // of exactly those bytes, 32 upper-case hexadecimal digits
   bool armazenado = false;    // the entry is stored rather than deflated
 };
 
-class ZipContinuo {
+class TZipContinuo {
  public:
   // Creates (or truncates) the archive at `caminho`; the entry's content will
   // be deflated at `nivel` (0 to 9).
-  ZipContinuo(std::string caminho, std::string nomeEntrada, int nivel);
+  TZipContinuo(std::string caminho, std::string nomeEntrada, int nivel);
   // Stops the compressor. An archive not concluded is left as it stands for
   // its owner to remove.
-  ~ZipContinuo();
-  ZipContinuo(const ZipContinuo&) = delete;
-  ZipContinuo& operator=(const ZipContinuo&) = delete;
+  ~TZipContinuo();
+  TZipContinuo(const TZipContinuo&) = delete;
+  TZipContinuo& operator=(const TZipContinuo&) = delete;
 
   // Hands over a copy of the entry's next bytes; waits while the compressor is
   // a few blocks behind, so memory stays flat. A failure of the compressor (a
@@ -63,7 +63,7 @@ class ZipContinuo {
   // make the entry smaller (an empty entry included) the archive is written
   // again with the entry stored, read back from `origem`, a file holding
   // exactly the bytes handed to Escreve.
-  ZipConcluido Conclui(const std::string& origem);
+  TZipConcluido Conclui(const std::string& origem);
 
  private:
   struct Estado;

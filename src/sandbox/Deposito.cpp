@@ -21,7 +21,7 @@ std::string UmaLinha(std::string valor) {
 
 void GravaSubstituindo(const std::filesystem::path& destino, std::string_view bytes) {
   const std::string temporario = destino.string() + ".tmp";
-  plataforma::ArquivoSaida saida(temporario);
+  plataforma::TArquivoSaida saida(temporario);
   saida.Escreve(bytes);
   saida.Fecha();
   plataforma::SubstituiArquivo(temporario, destino.string());
@@ -39,12 +39,12 @@ std::optional<std::string> HashNormalizado(std::string_view texto) {
   return h;
 }
 
-Deposito::Deposito(std::filesystem::path pasta) : pasta_(std::move(pasta)) {
+TDeposito::TDeposito(std::filesystem::path pasta) : pasta_(std::move(pasta)) {
   std::filesystem::create_directories(pasta_);
 }
 
-std::optional<Registro> Deposito::Guarda(const Registro& r, std::string_view arquivo,
-                                         std::string_view mensagem) {
+std::optional<TRegistro> TDeposito::Guarda(const TRegistro& r, std::string_view arquivo,
+                                           std::string_view mensagem) {
   std::lock_guard trava(trava_);
   const auto pasta = pasta_ / r.hash;
   if (auto anterior = LeRegistro(pasta); anterior && anterior->validado) return anterior;
@@ -65,17 +65,17 @@ std::optional<Registro> Deposito::Guarda(const Registro& r, std::string_view arq
   return std::nullopt;
 }
 
-std::optional<Registro> Deposito::Busca(std::string_view hash) const {
+std::optional<TRegistro> TDeposito::Busca(std::string_view hash) const {
   const auto h = HashNormalizado(hash);
   if (!h) return std::nullopt;
   std::lock_guard trava(trava_);
   return LeRegistro(pasta_ / *h);
 }
 
-std::optional<Registro> Deposito::LeRegistro(const std::filesystem::path& pasta) const {
+std::optional<TRegistro> TDeposito::LeRegistro(const std::filesystem::path& pasta) const {
   std::ifstream f(pasta / kRegistro, std::ios::binary);
   if (!f) return std::nullopt;
-  Registro r;
+  TRegistro r;
   std::string linha;
   while (std::getline(f, linha)) {
     const auto igual = linha.find('=');

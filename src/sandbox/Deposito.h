@@ -12,7 +12,7 @@ namespace sandbox {
 
 // What the service knows about one submission, in the terms of the agency's
 // ct_Retorno type plus who sent it.
-struct Registro {
+struct TRegistro {
   std::string hash;   // 32 upper-case hexadecimal digits
   std::string email;  // of the sending account
   std::string cnpj;   // cnpjEmissor of the message; empty when it could not be read
@@ -23,23 +23,23 @@ struct Registro {
   std::vector<std::string> mensagens;
 };
 
-class Deposito {
+class TDeposito {
  public:
   // Creates the folder when missing; throws std::filesystem::filesystem_error.
-  explicit Deposito(std::filesystem::path pasta);
+  explicit TDeposito(std::filesystem::path pasta);
 
   // Stores archive (none when empty: the message came by itself), message and
   // record under the digest, replacing an earlier
   // rejected submission of the same digest. An accepted one is never replaced:
   // it is returned and nothing is written.
-  std::optional<Registro> Guarda(const Registro& registro, std::string_view arquivo,
-                                 std::string_view mensagem);
+  std::optional<TRegistro> Guarda(const TRegistro& registro, std::string_view arquivo,
+                                  std::string_view mensagem);
 
   // Nothing when no submission has that digest (or the text is not one).
-  std::optional<Registro> Busca(std::string_view hash) const;
+  std::optional<TRegistro> Busca(std::string_view hash) const;
 
  private:
-  std::optional<Registro> LeRegistro(const std::filesystem::path& pasta) const;
+  std::optional<TRegistro> LeRegistro(const std::filesystem::path& pasta) const;
 
   std::filesystem::path pasta_;
   mutable std::mutex trava_;

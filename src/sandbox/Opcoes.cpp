@@ -30,25 +30,25 @@ long long Milissegundos(const std::string& opcao, const std::string& valor) {
   return std::llround(s * 1000.0);
 }
 
-ModoFalha Falha(const std::string& valor) {
-  if (valor == "soap") return ModoFalha::Soap;
-  if (valor == "503") return ModoFalha::Http503;
-  if (valor == "html") return ModoFalha::Html;
-  if (valor == "delay") return ModoFalha::Atraso;
-  if (valor == "none") return ModoFalha::Nenhuma;
+TModoFalha Falha(const std::string& valor) {
+  if (valor == "soap") return TModoFalha::Soap;
+  if (valor == "503") return TModoFalha::Http503;
+  if (valor == "html") return TModoFalha::Html;
+  if (valor == "delay") return TModoFalha::Atraso;
+  if (valor == "none") return TModoFalha::Nenhuma;
   throw std::invalid_argument("--fault: modo desconhecido \"" + valor + "\" (soap, 503, html, delay, none)");
 }
 
-FormaCorpoRest Forma(const std::string& valor) {
-  if (valor == "json-base64-xml") return FormaCorpoRest::JsonBase64Xml;
-  if (valor == "json-base64-zip") return FormaCorpoRest::JsonBase64Zip;
-  if (valor == "xml") return FormaCorpoRest::Xml;
-  if (valor == "any") return FormaCorpoRest::Qualquer;
+TFormaCorpoRest Forma(const std::string& valor) {
+  if (valor == "json-base64-xml") return TFormaCorpoRest::JsonBase64Xml;
+  if (valor == "json-base64-zip") return TFormaCorpoRest::JsonBase64Zip;
+  if (valor == "xml") return TFormaCorpoRest::Xml;
+  if (valor == "any") return TFormaCorpoRest::Qualquer;
   throw std::invalid_argument("--rest-body: forma desconhecida \"" + valor +
                               "\" (json-base64-xml, json-base64-zip, xml, any)");
 }
 
-void LeArquivoContas(const std::string& caminho, std::vector<Conta>& contas) {
+void LeArquivoContas(const std::string& caminho, std::vector<TConta>& contas) {
   std::ifstream f(caminho);
   if (!f) throw std::invalid_argument("--accounts: não foi possível ler \"" + caminho + "\"");
   std::string linha;
@@ -62,15 +62,15 @@ void LeArquivoContas(const std::string& caminho, std::vector<Conta>& contas) {
 
 }  // namespace
 
-Conta ContaDemo() {
+TConta ContaDemo() {
   return {"demo@farmacia.example", "demo123", "11222333000181"};
 }
 
-Conta LeConta(const std::string& texto) {
+TConta LeConta(const std::string& texto) {
   const auto primeiro = texto.find(':');
   if (primeiro == std::string::npos || primeiro == 0)
     throw std::invalid_argument("conta inválida (esperado EMAIL:SENHA[:CNPJ])");
-  Conta c;
+  TConta c;
   c.email = texto.substr(0, primeiro);
   const auto ultimo = texto.rfind(':');
   if (ultimo == primeiro) {
@@ -82,8 +82,8 @@ Conta LeConta(const std::string& texto) {
   return c;
 }
 
-Opcoes LeOpcoes(const std::vector<std::string>& argumentos) {
-  Opcoes o;
+TOpcoes LeOpcoes(const std::vector<std::string>& argumentos) {
+  TOpcoes o;
   for (std::size_t i = 0; i < argumentos.size(); ++i) {
     std::string nome = argumentos[i];
     std::string valor;

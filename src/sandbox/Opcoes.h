@@ -7,42 +7,42 @@
 
 namespace sandbox {
 
-struct Conta {
+struct TConta {
   std::string email;
   std::string senha;
   std::string cnpj;  // empty: the account may send for any CNPJ
 };
 
-enum class ModoFalha { Nenhuma, Soap, Http503, Html, Atraso };
+enum class TModoFalha { Nenhuma, Soap, Http503, Html, Atraso };
 
 // The body that the REST upload accepts.
-enum class FormaCorpoRest { JsonBase64Xml, JsonBase64Zip, Xml, Qualquer };
+enum class TFormaCorpoRest { JsonBase64Xml, JsonBase64Zip, Xml, Qualquer };
 
-struct Opcoes {
+struct TOpcoes {
   std::string host = "127.0.0.1";
   int porta = 8080;
   std::string dados = "sandbox-dados";
   std::string schema;
-  std::vector<Conta> contas;  // the demo account when none is given
-  ModoFalha falha = ModoFalha::Nenhuma;
+  std::vector<TConta> contas;  // the demo account when none is given
+  TModoFalha falha = TModoFalha::Nenhuma;
   unsigned long cada = 1;
   long long atrasoMs = 30000;
   std::size_t limiteCorpo = std::size_t{64} << 20;
-  FormaCorpoRest formaRest = FormaCorpoRest::JsonBase64Xml;
+  TFormaCorpoRest formaRest = TFormaCorpoRest::JsonBase64Xml;
   long long duracaoTokenMs = 3600 * 1000;
   unsigned long tokensVencidos = 0;  // the first tokens issued are born expired
   bool ajuda = false;
 };
 
-Conta ContaDemo();
+TConta ContaDemo();
 
 // "EMAIL:SENHA" or "EMAIL:SENHA:CNPJ". With two or more colons the last one
 // separates the CNPJ, so a password holding ":" is written with a CNPJ field,
 // possibly empty ("a@b:x:y:").
-Conta LeConta(const std::string& texto);
+TConta LeConta(const std::string& texto);
 
 // Throws std::invalid_argument with a message for the user.
-Opcoes LeOpcoes(const std::vector<std::string>& argumentos);
+TOpcoes LeOpcoes(const std::vector<std::string>& argumentos);
 
 std::string TextoAjuda();
 

@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kTipoTexto = "text/plain; charset=utf-8";
 
-RespostaRest Erro(int status, std::string texto, std::string resumo) {
-  RespostaRest r;
+TRespostaRest Erro(int status, std::string texto, std::string resumo) {
+  TRespostaRest r;
   r.status = status;
   r.tipo = kTipoTexto;
   r.corpo = std::move(texto);
@@ -23,8 +23,8 @@ RespostaRest Erro(int status, std::string texto, std::string resumo) {
   return r;
 }
 
-RespostaRest Texto(const Resposta& resposta) {
-  RespostaRest r;
+TRespostaRest Texto(const TResposta& resposta) {
+  TRespostaRest r;
   r.corpo = StringJson(resposta.texto);
   r.resumo = resposta.resumo;
   return r;
@@ -70,9 +70,9 @@ void PoeUtf8(std::string& s, unsigned long c) {
 }
 
 // A reader of the little JSON the API takes: strings, null, one flat object.
-class LeitorJson {
+class TLeitorJson {
  public:
-  explicit LeitorJson(std::string_view s) : s_(s) {}
+  explicit TLeitorJson(std::string_view s) : s_(s) {}
 
   void Espacos() {
     while (i_ < s_.size() && EspacoJson(s_[i_])) ++i_;
@@ -174,14 +174,14 @@ bool EhZip(const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> LeStringJson(std::string_view json) {
-  LeitorJson l(json);
+  TLeitorJson l(json);
   auto s = l.String();
   if (!s || !l.Fim()) return std::nullopt;
   return s;
 }
 
 std::optional<std::map<std::string, std::string>> LeObjetoJson(std::string_view json) {
-  LeitorJson l(json);
+  TLeitorJson l(json);
   std::map<std::string, std::string> membros;
   if (!l.Pula('{')) return std::nullopt;
   if (!l.Pula('}')) {
@@ -216,9 +216,10 @@ std::string StringJson(std::string_view texto) {
   return s + "\"";
 }
 
-ServicoRest::ServicoRest(const Opcoes& opcoes, const Servico& servico) : opcoes_(opcoes), servico_(servico) {}
+TServicoRest::TServicoRest(const TOpcoes& opcoes, const TServico& servico)
+    : opcoes_(opcoes), servico_(servico) {}
 
-RespostaRest ServicoRest::Token(const std::string& tipoConteudo, const std::string& corpo) {
+TRespostaRest TServicoRest::Token(const std::string& tipoConteudo, const std::string& corpo) {
   if (!TipoJson(tipoConteudo))
     return Erro(415, "O corpo deve ser application/json.",
                 "token: Content-Type " + tipoConteudo.substr(0, 60));
@@ -232,7 +233,7 @@ RespostaRest ServicoRest::Token(const std::string& tipoConteudo, const std::stri
     if (plataforma::IgualSemCaixa(nome, "password")) senha = valor;
   }
   if (!usuario || !senha) return Erro(400, "Informe username e password.", "token: campo ausente");
-  const Conta* conta = servico_.Autentica(*usuario, *senha);
+  const TConta* conta = servico_.Autentica(*usuario, *senha);
   if (!conta) return Erro(401, "Usuário ou senha inválidos.", "token: login recusado");
   const std::string token = NovoToken();
   std::lock_guard trava(trava_);
@@ -240,13 +241,13 @@ RespostaRest ServicoRest::Token(const std::string& tipoConteudo, const std::stri
   const bool vencido = emitidos_++ < opcoes_.tokensVencidos;
   tokens_[token] = {conta, vencido ? agora - std::chrono::seconds(1)
                                    : agora + std::chrono::milliseconds(opcoes_.duracaoTokenMs)};
-  RespostaRest r;
+  TRespostaRest r;
   r.corpo = StringJson(token);
   r.resumo = std::string("token emitido") + (vencido ? " (já vencido)" : "");
   return r;
 }
 
-const Conta* ServicoRest::Portador(const std::string& autorizacao, RespostaRest& recusa) {
+const TConta* TServicoRest::Portador(const std::string& autorizacao, TRespostaRest& recusa) {
   const auto espaco = autorizacao.find(' ');
   if (espaco == std::string::npos || !plataforma::IgualSemCaixa(autorizacao.substr(0, espaco), "Bearer")) {
     recusa = Erro(401, "Falta o token (Authorization: Bearer).", "sem token");
@@ -268,20 +269,20 @@ const Conta* ServicoRest::Portador(const std::string& autorizacao, RespostaRest&
   return nullptr;
 }
 
-RespostaRest ServicoRest::Envia(const std::string& autorizacao, const std::string& tipoConteudo,
-                                const std::string& corpo) {
-  RespostaRest recusa;
-  const Conta* conta = Portador(autorizacao, recusa);
+TRespostaRest TServicoRest::Envia(const std::string& autorizacao, const std::string& tipoConteudo,
+                                  const std::string& corpo) {
+  TRespostaRest recusa;
+  const TConta* conta = Portador(autorizacao, recusa);
   if (!conta) return recusa;
-  const FormaCorpoRest forma = opcoes_.formaRest;
+  const TFormaCorpoRest forma = opcoes_.formaRest;
   const bool xml = TipoXml(tipoConteudo), json = TipoJson(tipoConteudo);
-  const bool aceitaXml = forma == FormaCorpoRest::Xml || forma == FormaCorpoRest::Qualquer;
-  const bool aceitaJson = forma != FormaCorpoRest::Xml;
+  const bool aceitaXml = forma == TFormaCorpoRest::Xml || forma == TFormaCorpoRest::Qualquer;
+  const bool aceitaJson = forma != TFormaCorpoRest::Xml;
   if (!(xml && aceitaXml) && !(json && aceitaJson))
     return Erro(415,
                 std::string("Tipo de conteúdo não aceito: \"") + tipoConteudo.substr(0, 60) +
                     "\"; este serviço espera " +
-                    (forma == FormaCorpoRest::Xml ? "application/xml" : "application/json") + ".",
+                    (forma == TFormaCorpoRest::Xml ? "application/xml" : "application/json") + ".",
                 "envio: Content-Type " + tipoConteudo.substr(0, 60));
   std::string bytes;
   bool soMensagem = xml;
@@ -296,25 +297,25 @@ RespostaRest ServicoRest::Envia(const std::string& autorizacao, const std::strin
                   "envio: corpo não é Base64 em JSON");
     bytes = std::move(*decodificado);
     const bool zip = EhZip(bytes);
-    if (forma == FormaCorpoRest::JsonBase64Xml && zip)
+    if (forma == TFormaCorpoRest::JsonBase64Xml && zip)
       return Erro(400, "O conteúdo é um arquivo ZIP; este serviço espera o XML em Base64.",
                   "envio: ZIP recusado");
-    if (forma == FormaCorpoRest::JsonBase64Zip && !zip)
+    if (forma == TFormaCorpoRest::JsonBase64Zip && !zip)
       return Erro(400, "O conteúdo não é um arquivo ZIP; este serviço espera o envio.zip em Base64.",
                   "envio: esperado ZIP");
     soMensagem = !zip;
   }
   try {
     return Texto(servico_.Recebe(*conta, bytes, nullptr, soMensagem));
-  } catch (const FalhaSoap& e) {
+  } catch (const EFalhaSoap& e) {
     return Erro(400, e.what(), std::string("envio recusado: ") + e.what());
   }
 }
 
-RespostaRest ServicoRest::Consulta(const std::string& autorizacao, const std::string& email,
-                                   const std::string& cnpj, const std::string& hash) {
-  RespostaRest recusa;
-  const Conta* conta = Portador(autorizacao, recusa);
+TRespostaRest TServicoRest::Consulta(const std::string& autorizacao, const std::string& email,
+                                     const std::string& cnpj, const std::string& hash) {
+  TRespostaRest recusa;
+  const TConta* conta = Portador(autorizacao, recusa);
   if (!conta) return recusa;
   if (!plataforma::IgualSemCaixa(plataforma::Aparado(email), conta->email))
     return Erro(403, "O e-mail da consulta não é o do usuário do token.",

@@ -18,7 +18,7 @@ inline constexpr std::string_view kCaminhoToken = "/v1/Authentication/GetToken";
 inline constexpr std::string_view kCaminhoEnvioRest = "/v1/FileXml/EnviarArquivoXmlSNGPC";
 inline constexpr std::string_view kCaminhoConsultaRest = "/v1/FileXml/ConsultaDadosArquivoXml/";
 
-struct RespostaRest {
+struct TRespostaRest {
   int status = 200;
   std::string tipo = "application/json; charset=utf-8";
   std::string corpo;
@@ -34,26 +34,26 @@ std::optional<std::map<std::string, std::string>> LeObjetoJson(std::string_view 
 // A JSON string literal of UTF-8 text.
 std::string StringJson(std::string_view texto);
 
-class ServicoRest {
+class TServicoRest {
  public:
-  ServicoRest(const Opcoes& opcoes, const Servico& servico);
+  TServicoRest(const TOpcoes& opcoes, const TServico& servico);
 
-  RespostaRest Token(const std::string& tipoConteudo, const std::string& corpo);
-  RespostaRest Envia(const std::string& autorizacao, const std::string& tipoConteudo,
-                     const std::string& corpo);
-  RespostaRest Consulta(const std::string& autorizacao, const std::string& email, const std::string& cnpj,
-                        const std::string& hash);
+  TRespostaRest Token(const std::string& tipoConteudo, const std::string& corpo);
+  TRespostaRest Envia(const std::string& autorizacao, const std::string& tipoConteudo,
+                      const std::string& corpo);
+  TRespostaRest Consulta(const std::string& autorizacao, const std::string& email, const std::string& cnpj,
+                         const std::string& hash);
 
  private:
   struct Emitido {
-    const Conta* conta;
+    const TConta* conta;
     std::chrono::steady_clock::time_point validoAte;
   };
   // The token's account, or the 401 to answer.
-  const Conta* Portador(const std::string& autorizacao, RespostaRest& recusa);
+  const TConta* Portador(const std::string& autorizacao, TRespostaRest& recusa);
 
-  const Opcoes& opcoes_;
-  const Servico& servico_;
+  const TOpcoes& opcoes_;
+  const TServico& servico_;
   std::mutex trava_;
   std::map<std::string, Emitido> tokens_;
   unsigned long emitidos_ = 0;

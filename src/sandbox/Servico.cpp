@@ -24,11 +24,11 @@ std::string Eco(const std::string& s) {
   return s.size() <= kEcoMaximo ? s : s.substr(0, kEcoMaximo) + "...";
 }
 
-const std::string& Parametro(const ChamadaSoap& chamada, const char* nome) {
+const std::string& Parametro(const TChamadaSoap& chamada, const char* nome) {
   const auto p = chamada.parametros.find(nome);
   if (p == chamada.parametros.end())
-    throw FalhaSoap("Client",
-                    "Parâmetro ausente: " + std::string(nome) + " (operação " + chamada.operacao + ").");
+    throw EFalhaSoap("Client",
+                     "Parâmetro ausente: " + std::string(nome) + " (operação " + chamada.operacao + ").");
   return p->second;
 }
 
@@ -77,47 +77,47 @@ std::string ResumoSchema(const std::vector<std::string>& erros) {
 
 }  // namespace
 
-Servico::Servico(std::vector<Conta> contas, Deposito& deposito, const Schema* schema,
-                 std::size_t limiteMensagem)
+TServico::TServico(std::vector<TConta> contas, TDeposito& deposito, const TSchema* schema,
+                   std::size_t limiteMensagem)
     : contas_(std::move(contas)), deposito_(deposito), schema_(schema), limiteMensagem_(limiteMensagem) {}
 
-const Conta* Servico::Autentica(const std::string& email, const std::string& senha) const {
+const TConta* TServico::Autentica(const std::string& email, const std::string& senha) const {
   const std::string procurado(plataforma::Aparado(email));
   for (const auto& c : contas_)
     if (plataforma::IgualSemCaixa(c.email, procurado) && IguaisSecreto(c.senha, senha)) return &c;
   return nullptr;
 }
 
-Resposta Servico::Executa(const ChamadaSoap& chamada) const {
+TResposta TServico::Executa(const TChamadaSoap& chamada) const {
   if (chamada.operacao == "ValidarUsuario") return ValidarUsuario(chamada);
   if (chamada.operacao == "EnviaArquivoSNGPC") return EnviaArquivoSNGPC(chamada);
   if (chamada.operacao == "ConsultaDadosArquivoSNGPC") return ConsultaDadosArquivoSNGPC(chamada);
-  throw FalhaSoap("Client", "Operação desconhecida: " + Eco(chamada.operacao) + ".");
+  throw EFalhaSoap("Client", "Operação desconhecida: " + Eco(chamada.operacao) + ".");
 }
 
-Resposta Servico::ValidarUsuario(const ChamadaSoap& chamada) const {
+TResposta TServico::ValidarUsuario(const TChamadaSoap& chamada) const {
   const auto& email = Parametro(chamada, "Email");
   const auto& senha = Parametro(chamada, "Senha");
   if (Autentica(email, senha) == nullptr) return {kLoginRecusado, "login recusado"};
   return {"Usuário validado com sucesso.", "usuário validado"};
 }
 
-Resposta Servico::EnviaArquivoSNGPC(const ChamadaSoap& chamada) const {
+TResposta TServico::EnviaArquivoSNGPC(const TChamadaSoap& chamada) const {
   const auto& email = Parametro(chamada, "Email");
   const auto& senha = Parametro(chamada, "Senha");
   const auto& arq = Parametro(chamada, "Arq");
   const auto& hashInformado = Parametro(chamada, "HashIdentificacao");
   // Like the agency's service, the request is read whole before the method looks at the login.
   const auto bytes = DecodificaBase64(arq);
-  if (!bytes) throw FalhaSoap("Client", "O parâmetro Arq não é Base64 válido.");
+  if (!bytes) throw EFalhaSoap("Client", "O parâmetro Arq não é Base64 válido.");
 
-  const Conta* conta = Autentica(email, senha);
+  const TConta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
   return Recebe(*conta, *bytes, &hashInformado, false);
 }
 
-Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std::string* hashInformado,
-                         bool soMensagem) const {
+TResposta TServico::Recebe(const TConta& conta, const std::string& bytes, const std::string* hashInformado,
+                           bool soMensagem) const {
   const std::string instante = plataforma::DataHoraIsoAgora();
   const std::string hash = plataforma::Md5Hex(bytes);
   if (hashInformado && !plataforma::IgualSemCaixa(*hashInformado, hash))
@@ -125,17 +125,17 @@ Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std
                    "o HashIdentificacao informado não confere com o MD5 do arquivo enviado (" + hash + ")"),
             "recusado: hash não confere"};
 
-  std::unique_ptr<ZipMemoria> zip;
+  std::unique_ptr<TZipMemoria> zip;
   if (!soMensagem) {
     try {
-      zip = std::make_unique<ZipMemoria>(bytes);
-    } catch (const ZipInvalido& e) {
-      throw FalhaSoap("Client", "O parâmetro Arq não é um arquivo ZIP que se possa abrir (" +
-                                    std::string(e.what()) + ").");
+      zip = std::make_unique<TZipMemoria>(bytes);
+    } catch (const EZipInvalido& e) {
+      throw EFalhaSoap("Client", "O parâmetro Arq não é um arquivo ZIP que se possa abrir (" +
+                                     std::string(e.what()) + ").");
     }
   }
 
-  Registro r;
+  TRegistro r;
   r.hash = hash;
   r.email = conta.email;
   r.recebidoEm = instante;
@@ -151,8 +151,9 @@ Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std
     try {
       xml = zip ? zip->Le(0, limiteMensagem_) : bytes;
       if (xml.size() > limiteMensagem_)
-        throw MensagemInvalida("a mensagem passa do limite de " + std::to_string(limiteMensagem_) + " bytes");
-      const Mensagem m = LeMensagem(xml, schema_);
+        throw EMensagemInvalida("a mensagem passa do limite de " + std::to_string(limiteMensagem_) +
+                                " bytes");
+      const TMensagem m = LeMensagem(xml, schema_);
       r.cnpj = m.cnpjEmissor;
       r.dataInicio = m.dataInicio;
       r.dataFim = m.dataFim;
@@ -163,9 +164,9 @@ Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std
         motivo = "o CNPJ emissor do arquivo (" + Eco(m.cnpjEmissor) +
                  ") não é o CNPJ autorizado para o usuário (" + conta.cnpj + ")";
       }
-    } catch (const ZipInvalido& e) {
+    } catch (const EZipInvalido& e) {
       motivo = "não foi possível descompactar envio.xml: " + std::string(e.what());
-    } catch (const MensagemInvalida& e) {
+    } catch (const EMensagemInvalida& e) {
       motivo = e.what();
     }
   }
@@ -182,16 +183,16 @@ Resposta Servico::Recebe(const Conta& conta, const std::string& bytes, const std
           "recebido " + hash};
 }
 
-Resposta Servico::ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const {
+TResposta TServico::ConsultaDadosArquivoSNGPC(const TChamadaSoap& chamada) const {
   const auto& email = Parametro(chamada, "Email");
   const auto& senha = Parametro(chamada, "Senha");
-  const Conta* conta = Autentica(email, senha);
+  const TConta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
   return Consulta(*conta, Parametro(chamada, "CNPJ"), Parametro(chamada, "Hash"));
 }
 
-Resposta Servico::Consulta(const Conta& conta, const std::string& cnpjInformado,
-                           const std::string& hashInformado) const {
+TResposta TServico::Consulta(const TConta& conta, const std::string& cnpjInformado,
+                             const std::string& hashInformado) const {
   const std::string cnpj(plataforma::Aparado(cnpjInformado));
   const std::string hash(plataforma::Aparado(hashInformado));
   if (!conta.cnpj.empty() && cnpj != conta.cnpj)
@@ -207,7 +208,7 @@ Resposta Servico::Consulta(const Conta& conta, const std::string& cnpjInformado,
   return {RetornoXml(*r), std::string("consulta ") + r->hash + ": validado " + (r->validado ? "S" : "N")};
 }
 
-std::string RetornoXml(const Registro& r) {
+std::string RetornoXml(const TRegistro& r) {
   const std::string dia = r.recebidoEm.substr(0, 10);
   // Every date of ct_Retorno is required; a message without a readable period gets the day it arrived.
   const std::string inicio = DataValida(r.dataInicio) ? r.dataInicio : dia;

@@ -12,42 +12,43 @@
 
 namespace sandbox {
 
-struct Resposta {
+struct TResposta {
   std::string texto;   // the operation's result text
   std::string resumo;  // a few words for the log
 };
 
-class Servico {
+class TServico {
  public:
   // `schema` may be null: messages then only need to be well-formed with the right root.
-  Servico(std::vector<Conta> contas, Deposito& deposito, const Schema* schema, std::size_t limiteMensagem);
+  TServico(std::vector<TConta> contas, TDeposito& deposito, const TSchema* schema,
+           std::size_t limiteMensagem);
 
-  // Throws FalhaSoap when the call lacks a parameter or carries one that cannot be read.
-  Resposta Executa(const ChamadaSoap& chamada) const;
+  // Throws EFalhaSoap when the call lacks a parameter or carries one that cannot be read.
+  TResposta Executa(const TChamadaSoap& chamada) const;
 
   // The account of these credentials; null when none matches.
-  const Conta* Autentica(const std::string& email, const std::string& senha) const;
+  const TConta* Autentica(const std::string& email, const std::string& senha) const;
   // Checks and stores a submission of the account, whichever way it came: a
   // ZIP archive holding envio.xml, or (`soMensagem`) the message itself. With
   // `hashInformado` the MD5 of the bytes must match it; the submission is filed
   // under that MD5.
-  Resposta Recebe(const Conta& conta, const std::string& bytes, const std::string* hashInformado,
-                  bool soMensagem) const;
+  TResposta Recebe(const TConta& conta, const std::string& bytes, const std::string* hashInformado,
+                   bool soMensagem) const;
   // What the service knows of the account's file of that CNPJ and digest.
-  Resposta Consulta(const Conta& conta, const std::string& cnpj, const std::string& hash) const;
+  TResposta Consulta(const TConta& conta, const std::string& cnpj, const std::string& hash) const;
 
  private:
-  Resposta ValidarUsuario(const ChamadaSoap& chamada) const;
-  Resposta EnviaArquivoSNGPC(const ChamadaSoap& chamada) const;
-  Resposta ConsultaDadosArquivoSNGPC(const ChamadaSoap& chamada) const;
+  TResposta ValidarUsuario(const TChamadaSoap& chamada) const;
+  TResposta EnviaArquivoSNGPC(const TChamadaSoap& chamada) const;
+  TResposta ConsultaDadosArquivoSNGPC(const TChamadaSoap& chamada) const;
 
-  std::vector<Conta> contas_;
-  Deposito& deposito_;
-  const Schema* schema_;
+  std::vector<TConta> contas_;
+  TDeposito& deposito_;
+  const TSchema* schema_;
   std::size_t limiteMensagem_;
 };
 
 // The answer to a query: the fields of the agency's ct_Retorno type as an XML text.
-std::string RetornoXml(const Registro& registro);
+std::string RetornoXml(const TRegistro& registro);
 
 }  // namespace sandbox

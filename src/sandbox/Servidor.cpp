@@ -74,8 +74,8 @@ std::string Padrao(std::string_view caminho) {
 
 }  // namespace
 
-struct Servidor::Impl {
-  Impl(const Opcoes& o, const Servico& s) : opcoes(o), servico(s), rest(o, s) {}
+struct TServidor::Impl {
+  Impl(const TOpcoes& o, const TServico& s) : opcoes(o), servico(s), rest(o, s) {}
 
   void Registra(const httplib::Request& req, int status, const std::string& resumo) {
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on
@@ -118,9 +118,9 @@ struct Servidor::Impl {
   // mode only holds the answer back).
   bool AplicaFalha(const httplib::Request& req, httplib::Response& res, std::string& nota, bool api = false) {
     const unsigned long n = ++chamadas;
-    if (opcoes.falha == ModoFalha::Nenhuma || n % opcoes.cada != 0) return false;
+    if (opcoes.falha == TModoFalha::Nenhuma || n % opcoes.cada != 0) return false;
     switch (opcoes.falha) {
-      case ModoFalha::Soap:
+      case TModoFalha::Soap:
         if (api) {
           res.status = 500;
           res.set_content(
@@ -135,14 +135,14 @@ struct Servidor::Impl {
               "requisição.");
         Registra(req, res.status, "falha simulada: SOAP Fault");
         return true;
-      case ModoFalha::Http503:
+      case TModoFalha::Http503:
         res.status = 503;
         res.set_header("Retry-After", "30");
         res.set_content("Serviço indisponível (falha simulada pelo tramaldo-sandbox, --fault 503).\n",
                         "text/plain; charset=utf-8");
         Registra(req, res.status, "falha simulada: HTTP 503");
         return true;
-      case ModoFalha::Html:
+      case TModoFalha::Html:
         res.status = 200;
         res.set_content(
             "<!DOCTYPE html><html><head><title>Sistema em manutenção</title></head><body>"
@@ -151,13 +151,13 @@ struct Servidor::Impl {
             "text/html");
         Registra(req, res.status, "falha simulada: página HTML");
         return true;
-      case ModoFalha::Atraso: {
+      case TModoFalha::Atraso: {
         std::unique_lock trava(travaParada);
         paradaPedida.wait_for(trava, std::chrono::milliseconds(opcoes.atrasoMs), [this] { return parando; });
         nota = " (resposta retida " + std::to_string(opcoes.atrasoMs) + " ms)";
         return false;
       }
-      case ModoFalha::Nenhuma:
+      case TModoFalha::Nenhuma:
         break;
     }
     return false;
@@ -168,24 +168,24 @@ struct Servidor::Impl {
     if (AplicaFalha(req, res, nota)) return;
     std::string operacao = "?";
     try {
-      const ChamadaSoap chamada = LeRequisicao(corpo);
+      const TChamadaSoap chamada = LeRequisicao(corpo);
       operacao = chamada.operacao;
       if (!req.has_header("SOAPAction"))
-        throw FalhaSoap("Client", "Falta o cabeçalho HTTP SOAPAction (esperado \"" +
-                                      std::string(kNamespaceServico) + operacao + "\").");
+        throw EFalhaSoap("Client", "Falta o cabeçalho HTTP SOAPAction (esperado \"" +
+                                       std::string(kNamespaceServico) + operacao + "\").");
       std::string acao = req.get_header_value("SOAPAction");
       if (acao.size() >= 2 && acao.front() == '"' && acao.back() == '"')
         acao = acao.substr(1, acao.size() - 2);
       if (acao != std::string(kNamespaceServico) + operacao)
-        throw FalhaSoap("Client", "O cabeçalho SOAPAction (\"" + acao.substr(0, 200) +
-                                      "\") não corresponde à operação " + operacao +
-                                      " do corpo; esperado \"" + std::string(kNamespaceServico) + operacao +
-                                      "\".");
-      const Resposta r = servico.Executa(chamada);
+        throw EFalhaSoap("Client", "O cabeçalho SOAPAction (\"" + acao.substr(0, 200) +
+                                       "\") não corresponde à operação " + operacao +
+                                       " do corpo; esperado \"" + std::string(kNamespaceServico) + operacao +
+                                       "\".");
+      const TResposta r = servico.Executa(chamada);
       res.status = 200;
       res.set_content(RespostaSoap(operacao, r.texto), kTipoXml);
       Registra(req, res.status, operacao + ": " + r.resumo + nota);
-    } catch (const FalhaSoap& e) {
+    } catch (const EFalhaSoap& e) {
       Fault(res, e.Codigo(), e.what());
       Registra(req, res.status, operacao + ": SOAP Fault " + e.Codigo() + ": " + e.what() + nota);
     } catch (const std::exception& e) {
@@ -226,7 +226,7 @@ struct Servidor::Impl {
     AtendePost(req, res, corpo);
   }
 
-  void RespondeRest(const httplib::Request& req, httplib::Response& res, const RespostaRest& r,
+  void RespondeRest(const httplib::Request& req, httplib::Response& res, const TRespostaRest& r,
                     const std::string& nota) {
     res.status = r.status;
     if (r.desafio) res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
@@ -276,21 +276,21 @@ struct Servidor::Impl {
     if (excedeu || res.status == 413 || !lido) {
       res.set_header("Connection", "close");
       RespondeRest(req, res,
-                   lido ? RespostaRest{413, "text/plain; charset=utf-8",
-                                       "Requisição grande demais: o corpo passa do limite de " +
-                                           std::to_string(opcoes.limiteCorpo) + " bytes.",
-                                       "corpo grande demais"}
-                        : RespostaRest{400, "text/plain; charset=utf-8",
-                                       "Requisição inválida: o corpo não pôde ser lido.", "corpo ilegível"},
+                   lido ? TRespostaRest{413, "text/plain; charset=utf-8",
+                                        "Requisição grande demais: o corpo passa do limite de " +
+                                            std::to_string(opcoes.limiteCorpo) + " bytes.",
+                                        "corpo grande demais"}
+                        : TRespostaRest{400, "text/plain; charset=utf-8",
+                                        "Requisição inválida: o corpo não pôde ser lido.", "corpo ilegível"},
                    "");
       return;
     }
     AtendeRestPost(req, res, corpo, token);
   }
 
-  const Opcoes& opcoes;
-  const Servico& servico;
-  ServicoRest rest;
+  const TOpcoes& opcoes;
+  const TServico& servico;
+  TServicoRest rest;
   httplib::Server http;
   std::string base;
   std::atomic<unsigned long> chamadas{0};
@@ -301,7 +301,7 @@ struct Servidor::Impl {
   std::mutex travaLog;
 };
 
-Servidor::Servidor(const Opcoes& opcoes, const Servico& servico)
+TServidor::TServidor(const TOpcoes& opcoes, const TServico& servico)
     : impl_(std::make_unique<Impl>(opcoes, servico)) {
   auto& http = impl_->http;
   Impl* s = impl_.get();
@@ -369,9 +369,9 @@ Servidor::Servidor(const Opcoes& opcoes, const Servico& servico)
   });
 }
 
-Servidor::~Servidor() = default;
+TServidor::~TServidor() = default;
 
-int Servidor::Liga() {
+int TServidor::Liga() {
   const auto& o = impl_->opcoes;
   const int porta = o.porta == 0 ? impl_->http.bind_to_any_port(o.host)
                                  : (impl_->http.bind_to_port(o.host, o.porta) ? o.porta : -1);
@@ -382,13 +382,13 @@ int Servidor::Liga() {
   return porta;
 }
 
-bool Servidor::Escuta() {
+bool TServidor::Escuta() {
   const bool ok = impl_->http.listen_after_bind();
   impl_->terminou = true;
   return ok;
 }
 
-void Servidor::Para() {
+void TServidor::Para() {
   {
     std::lock_guard trava(impl_->travaParada);
     impl_->parando = true;
@@ -400,7 +400,7 @@ void Servidor::Para() {
   impl_->http.stop();
 }
 
-std::string Servidor::Base() const {
+std::string TServidor::Base() const {
   return impl_->base;
 }
 

@@ -10,12 +10,12 @@
 
 namespace sandbox {
 
-class Servidor {
+class TServidor {
  public:
-  Servidor(const Opcoes& opcoes, const Servico& servico);
-  ~Servidor();
-  Servidor(const Servidor&) = delete;
-  Servidor& operator=(const Servidor&) = delete;
+  TServidor(const TOpcoes& opcoes, const TServico& servico);
+  ~TServidor();
+  TServidor(const TServidor&) = delete;
+  TServidor& operator=(const TServidor&) = delete;
 
   // Binds the address of the options; returns the port (the one picked for port 0).
   // Throws std::runtime_error when it cannot bind.

@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kNamespaceSngpc = "urn:sngpc-schema";
 constexpr std::size_t kMaximoErros = 50;
 
-using Documento = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+using TDocumento = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 void Silencio(void*, xmlErrorPtr) {}
 
@@ -31,8 +31,8 @@ std::string DescreveErro(const xmlError* e) {
 
 // Parses by the platform's policy for outside XML. `erro` receives the
 // parser's message; `dtd` tells that a DOCTYPE stopped the parse.
-Documento Analisa(std::string_view bytes, bool textosGrandes, std::string& erro, bool& dtd) {
-  Documento doc(nullptr, xmlFreeDoc);
+TDocumento Analisa(std::string_view bytes, bool textosGrandes, std::string& erro, bool& dtd) {
+  TDocumento doc(nullptr, xmlFreeDoc);
   dtd = false;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     erro = "documento grande demais";
@@ -119,41 +119,41 @@ void IniciaXml() {
   xmlThrDefSetStructuredErrorFunc(nullptr, Silencio);
 }
 
-ChamadaSoap LeRequisicao(std::string_view corpo) {
+TChamadaSoap LeRequisicao(std::string_view corpo) {
   std::string erro;
   bool dtd = false;
   // The archive travels as one text node far beyond the parser's default limits.
-  const Documento doc = Analisa(corpo, true, erro, dtd);
+  const TDocumento doc = Analisa(corpo, true, erro, dtd);
   if (dtd)
-    throw FalhaSoap("Client",
-                    "Requisição inválida: uma mensagem SOAP não pode conter DTD (DOCTYPE); "
-                    "entidades não são carregadas nem expandidas.");
+    throw EFalhaSoap("Client",
+                     "Requisição inválida: uma mensagem SOAP não pode conter DTD (DOCTYPE); "
+                     "entidades não são carregadas nem expandidas.");
   if (!doc)
-    throw FalhaSoap("Client", "Requisição inválida: o corpo não é um XML bem formado (" + erro + ").");
+    throw EFalhaSoap("Client", "Requisição inválida: o corpo não é um XML bem formado (" + erro + ").");
   const xmlNode* envelope = xmlDocGetRootElement(doc.get());
   if (envelope == nullptr)
-    throw FalhaSoap("Client", "Requisição inválida: o documento não tem elemento raiz.");
+    throw EFalhaSoap("Client", "Requisição inválida: o documento não tem elemento raiz.");
   if (Eh(envelope, "Envelope", kNamespaceSoap12))
-    throw FalhaSoap("VersionMismatch", "Envelope SOAP 1.2 não é aceito: este serviço usa SOAP 1.1 (" +
-                                           std::string(kNamespaceSoap11) + ").");
+    throw EFalhaSoap("VersionMismatch", "Envelope SOAP 1.2 não é aceito: este serviço usa SOAP 1.1 (" +
+                                            std::string(kNamespaceSoap11) + ").");
   if (!Eh(envelope, "Envelope", kNamespaceSoap11))
-    throw FalhaSoap("VersionMismatch",
-                    "Requisição inválida: o elemento raiz deve ser Envelope no namespace " +
-                        std::string(kNamespaceSoap11) + "; encontrado " + NomeEcoado(envelope) + ".");
+    throw EFalhaSoap("VersionMismatch",
+                     "Requisição inválida: o elemento raiz deve ser Envelope no namespace " +
+                         std::string(kNamespaceSoap11) + "; encontrado " + NomeEcoado(envelope) + ".");
 
   const xmlNode* cabecalho = nullptr;
   const xmlNode* corpoSoap = nullptr;
   for (const xmlNode* n = envelope->children; n; n = n->next) {
     if (Eh(n, "Header", kNamespaceSoap11)) {
       if (cabecalho || corpoSoap)
-        throw FalhaSoap("Client", "Requisição inválida: Header repetido ou depois do Body.");
+        throw EFalhaSoap("Client", "Requisição inválida: Header repetido ou depois do Body.");
       cabecalho = n;
     } else if (Eh(n, "Body", kNamespaceSoap11)) {
-      if (corpoSoap) throw FalhaSoap("Client", "Requisição inválida: o Envelope tem mais de um Body.");
+      if (corpoSoap) throw EFalhaSoap("Client", "Requisição inválida: o Envelope tem mais de um Body.");
       corpoSoap = n;
     }
   }
-  if (corpoSoap == nullptr) throw FalhaSoap("Client", "Requisição inválida: o Envelope não tem Body.");
+  if (corpoSoap == nullptr) throw EFalhaSoap("Client", "Requisição inválida: o Envelope não tem Body.");
   if (cabecalho) {
     for (const xmlNode* n = cabecalho->children; n; n = n->next) {
       if (n->type != XML_ELEMENT_NODE) continue;
@@ -163,37 +163,37 @@ ChamadaSoap LeRequisicao(std::string_view corpo) {
           valor && (xmlStrEqual(valor, BAD_CAST "1") || xmlStrEqual(valor, BAD_CAST "true"));
       xmlFree(valor);
       if (obrigatorio)
-        throw FalhaSoap("MustUnderstand", "O cabeçalho SOAP " + NomeEcoado(n) +
-                                              " tem mustUnderstand e não é entendido por este serviço.");
+        throw EFalhaSoap("MustUnderstand", "O cabeçalho SOAP " + NomeEcoado(n) +
+                                               " tem mustUnderstand e não é entendido por este serviço.");
     }
   }
 
   const xmlNode* operacao = PrimeiroElemento(corpoSoap);
   if (operacao == nullptr)
-    throw FalhaSoap("Client", "Requisição inválida: o Body está vazio; falta a operação.");
-  ChamadaSoap chamada;
+    throw EFalhaSoap("Client", "Requisição inválida: o Body está vazio; falta a operação.");
+  TChamadaSoap chamada;
   chamada.operacao = Nome(operacao);
   if (Namespace(operacao) != kNamespaceServico ||
       (chamada.operacao != "ValidarUsuario" && chamada.operacao != "EnviaArquivoSNGPC" &&
        chamada.operacao != "ConsultaDadosArquivoSNGPC"))
-    throw FalhaSoap("Client", "Operação desconhecida: " + NomeEcoado(operacao) +
-                                  ". O serviço oferece ValidarUsuario, EnviaArquivoSNGPC e "
-                                  "ConsultaDadosArquivoSNGPC no namespace " +
-                                  std::string(kNamespaceServico) + ".");
+    throw EFalhaSoap("Client", "Operação desconhecida: " + NomeEcoado(operacao) +
+                                   ". O serviço oferece ValidarUsuario, EnviaArquivoSNGPC e "
+                                   "ConsultaDadosArquivoSNGPC no namespace " +
+                                   std::string(kNamespaceServico) + ".");
   for (const xmlNode* n = operacao->children; n; n = n->next)
     if (n->type == XML_ELEMENT_NODE && Namespace(n) == kNamespaceServico)
       chamada.parametros.emplace(std::string(Nome(n)), Conteudo(n));
   return chamada;
 }
 
-struct Schema::Impl {
+struct TSchema::Impl {
   xmlSchemaPtr schema = nullptr;
   // Validation only reads the compiled schema, but libxml2 does not promise that; one at a time is cheap
   // here.
   std::mutex trava;
 };
 
-Schema::Schema(const std::string& caminho) : impl_(std::make_unique<Impl>()) {
+TSchema::TSchema(const std::string& caminho) : impl_(std::make_unique<Impl>()) {
   std::vector<std::string> erros;
   xmlSchemaParserCtxtPtr contexto = xmlSchemaNewParserCtxt(caminho.c_str());
   if (contexto == nullptr) throw std::runtime_error("não foi possível abrir o schema " + caminho);
@@ -207,22 +207,22 @@ Schema::Schema(const std::string& caminho) : impl_(std::make_unique<Impl>()) {
   }
 }
 
-Schema::~Schema() {
+TSchema::~TSchema() {
   if (impl_ && impl_->schema) xmlSchemaFree(impl_->schema);
 }
 
-Mensagem LeMensagem(std::string_view xml, const Schema* schema) {
+TMensagem LeMensagem(std::string_view xml, const TSchema* schema) {
   std::string erro;
   bool dtd = false;
-  const Documento doc = Analisa(xml, false, erro, dtd);
-  if (dtd) throw MensagemInvalida("o arquivo envio.xml contém uma DTD (DOCTYPE), que não é aceita");
-  if (!doc) throw MensagemInvalida("o arquivo envio.xml não é um XML bem formado (" + erro + ")");
+  const TDocumento doc = Analisa(xml, false, erro, dtd);
+  if (dtd) throw EMensagemInvalida("o arquivo envio.xml contém uma DTD (DOCTYPE), que não é aceita");
+  if (!doc) throw EMensagemInvalida("o arquivo envio.xml não é um XML bem formado (" + erro + ")");
   const xmlNode* raiz = xmlDocGetRootElement(doc.get());
-  Mensagem m;
+  TMensagem m;
   if (raiz && Eh(raiz, "mensagemSNGPCInventario", kNamespaceSngpc)) {
     m.inventario = true;
   } else if (raiz == nullptr || !Eh(raiz, "mensagemSNGPC", kNamespaceSngpc)) {
-    throw MensagemInvalida(
+    throw EMensagemInvalida(
         "o elemento raiz de envio.xml deve ser mensagemSNGPC ou mensagemSNGPCInventario no namespace "
         "urn:sngpc-schema; encontrado: " +
         (raiz ? NomeCompleto(raiz) : std::string("nenhum")));

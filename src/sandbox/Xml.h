@@ -17,16 +17,16 @@ namespace sandbox {
 // Once, before any thread reads XML.
 void IniciaXml();
 
-// Reads a SOAP 1.1 request envelope; throws FalhaSoap when it is not one.
-ChamadaSoap LeRequisicao(std::string_view corpo);
+// Reads a SOAP 1.1 request envelope; throws EFalhaSoap when it is not one.
+TChamadaSoap LeRequisicao(std::string_view corpo);
 
 // A message whose reading failed: the reason, in Portuguese, for the answer.
-class MensagemInvalida : public std::runtime_error {
+class EMensagemInvalida : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-struct Mensagem {
+struct TMensagem {
   bool inventario = false;
   std::string cnpjEmissor;
   std::string dataInicio;  // for an inventory, its date
@@ -34,27 +34,27 @@ struct Mensagem {
   std::vector<std::string> errosSchema;  // empty when valid or when no schema is given
 };
 
-class Schema;
+class TSchema;
 
 // Reads an envio.xml (its declaration names the encoding, ISO-8859-1 as the
-// agency writes it). Throws MensagemInvalida when it is not well-formed or its
+// agency writes it). Throws EMensagemInvalida when it is not well-formed or its
 // root is not a SNGPC message; schema errors are returned, not thrown.
-Mensagem LeMensagem(std::string_view xml, const Schema* schema);
+TMensagem LeMensagem(std::string_view xml, const TSchema* schema);
 
 // A compiled XSD set, shared by every request.
-class Schema {
+class TSchema {
  public:
   // Throws std::runtime_error with the schema parser's messages.
-  explicit Schema(const std::string& caminho);
-  ~Schema();
-  Schema(const Schema&) = delete;
-  Schema& operator=(const Schema&) = delete;
+  explicit TSchema(const std::string& caminho);
+  ~TSchema();
+  TSchema(const TSchema&) = delete;
+  TSchema& operator=(const TSchema&) = delete;
 
   struct Impl;
 
  private:
   std::unique_ptr<Impl> impl_;
-  friend Mensagem LeMensagem(std::string_view xml, const Schema* schema);
+  friend TMensagem LeMensagem(std::string_view xml, const TSchema* schema);
 };
 
 }  // namespace sandbox

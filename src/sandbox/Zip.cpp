@@ -4,11 +4,11 @@
 
 namespace sandbox {
 
-struct ZipMemoria::Impl {
+struct TZipMemoria::Impl {
   zip_t* arquivo = nullptr;
 };
 
-ZipMemoria::ZipMemoria(std::string_view bytes) : impl_(std::make_unique<Impl>()) {
+TZipMemoria::TZipMemoria(std::string_view bytes) : impl_(std::make_unique<Impl>()) {
   zip_error_t erro;
   zip_error_init(&erro);
   zip_source_t* fonte = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &erro);
@@ -19,16 +19,16 @@ ZipMemoria::ZipMemoria(std::string_view bytes) : impl_(std::make_unique<Impl>())
   if (impl_->arquivo == nullptr) {
     std::string mensagem = zip_error_strerror(&erro);
     zip_error_fini(&erro);
-    throw ZipInvalido(mensagem);
+    throw EZipInvalido(mensagem);
   }
   zip_error_fini(&erro);
 }
 
-ZipMemoria::~ZipMemoria() {
+TZipMemoria::~TZipMemoria() {
   if (impl_->arquivo) zip_discard(impl_->arquivo);
 }
 
-std::vector<std::string> ZipMemoria::Nomes() const {
+std::vector<std::string> TZipMemoria::Nomes() const {
   std::vector<std::string> nomes;
   const zip_int64_t n = zip_get_num_entries(impl_->arquivo, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
@@ -38,9 +38,9 @@ std::vector<std::string> ZipMemoria::Nomes() const {
   return nomes;
 }
 
-std::string ZipMemoria::Le(std::size_t indice, std::size_t limite) const {
+std::string TZipMemoria::Le(std::size_t indice, std::size_t limite) const {
   zip_file_t* entrada = zip_fopen_index(impl_->arquivo, indice, 0);
-  if (entrada == nullptr) throw ZipInvalido(zip_strerror(impl_->arquivo));
+  if (entrada == nullptr) throw EZipInvalido(zip_strerror(impl_->arquivo));
   std::string conteudo;
   char bloco[65536];
   for (;;) {
@@ -48,12 +48,12 @@ std::string ZipMemoria::Le(std::size_t indice, std::size_t limite) const {
     if (n < 0) {
       std::string mensagem = zip_file_strerror(entrada);
       zip_fclose(entrada);
-      throw ZipInvalido(mensagem);
+      throw EZipInvalido(mensagem);
     }
     if (n == 0) break;
     if (conteudo.size() + static_cast<std::size_t>(n) > limite) {
       zip_fclose(entrada);
-      throw ZipInvalido("o conteúdo descompactado passa de " + std::to_string(limite) + " bytes");
+      throw EZipInvalido("o conteúdo descompactado passa de " + std::to_string(limite) + " bytes");
     }
     conteudo.append(bloco, static_cast<std::size_t>(n));
   }

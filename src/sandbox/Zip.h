@@ -10,23 +10,23 @@
 
 namespace sandbox {
 
-class ZipInvalido : public std::runtime_error {
+class EZipInvalido : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-class ZipMemoria {
+class TZipMemoria {
  public:
-  // The bytes must outlive the object. Throws ZipInvalido when they are not an archive.
-  explicit ZipMemoria(std::string_view bytes);
-  ~ZipMemoria();
-  ZipMemoria(const ZipMemoria&) = delete;
-  ZipMemoria& operator=(const ZipMemoria&) = delete;
+  // The bytes must outlive the object. Throws EZipInvalido when they are not an archive.
+  explicit TZipMemoria(std::string_view bytes);
+  ~TZipMemoria();
+  TZipMemoria(const TZipMemoria&) = delete;
+  TZipMemoria& operator=(const TZipMemoria&) = delete;
 
   std::vector<std::string> Nomes() const;
 
   // The uncompressed content of an entry, checked against its CRC. Throws
-  // ZipInvalido when it cannot be read or would exceed `limite` bytes (the
+  // EZipInvalido when it cannot be read or would exceed `limite` bytes (the
   // recorded size is not trusted).
   std::string Le(std::size_t indice, std::size_t limite) const;
 

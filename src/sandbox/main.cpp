@@ -17,7 +17,7 @@
 
 int main(int argc, char** argv) {
   using namespace sandbox;
-  Opcoes opcoes;
+  TOpcoes opcoes;
   try {
     opcoes = LeOpcoes(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
 
   IniciaXml();
   try {
-    std::optional<Schema> schema;
+    std::optional<TSchema> schema;
     if (!opcoes.schema.empty()) schema.emplace(opcoes.schema);
-    Deposito deposito(opcoes.dados);
-    const Servico servico(opcoes.contas, deposito, schema ? &*schema : nullptr, opcoes.limiteCorpo);
-    Servidor servidor(opcoes, servico);
+    TDeposito deposito(opcoes.dados);
+    const TServico servico(opcoes.contas, deposito, schema ? &*schema : nullptr, opcoes.limiteCorpo);
+    TServidor servidor(opcoes, servico);
     servidor.Liga();
     std::cout << "tramaldo-sandbox: " << servidor.Base() << kCaminhoHomologacao << "\n"
               << "tramaldo-sandbox: " << servidor.Base() << kCaminhoProducao << "\n"

@@ -67,8 +67,8 @@ long ConfiguracaoSegundos(const std::string& nome, long padrao) {
   return (errno != 0 || *fim != '\0' || n <= 0) ? padrao : n;
 }
 
-plataforma::OpcoesHttp OpcoesTransporte() {
-  plataforma::OpcoesHttp opcoes;
+plataforma::TOpcoesHttp OpcoesTransporte() {
+  plataforma::TOpcoesHttp opcoes;
   opcoes.segundosConexao = ConfiguracaoSegundos("TRAMALDO_TIMEOUT_CONEXAO", 60);
   opcoes.segundosInatividade = ConfiguracaoSegundos("TRAMALDO_TIMEOUT_INATIVIDADE", 300);
   // Long enough for a large upload on a slow line.

@@ -30,6 +30,6 @@ long ConfiguracaoSegundos(const std::string& nome, long padrao);
 // TRAMALDO_TIMEOUT_CONEXAO (60 s), TRAMALDO_TIMEOUT_INATIVIDADE (300 s) and the
 // overall deadline TRAMALDO_PRAZO_TOTAL (1800 s), the answer cap and the user
 // agent "Tramaldo/<version>".
-plataforma::OpcoesHttp OpcoesTransporte();
+plataforma::TOpcoesHttp OpcoesTransporte();
 
 }  // namespace submissao

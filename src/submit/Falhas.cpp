@@ -6,19 +6,19 @@
 
 namespace submissao {
 
-std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t limiteResposta) {
+std::string DescreveTransporte(const plataforma::ETransporte& e, std::size_t limiteResposta) {
   switch (e.Motivo()) {
-    case plataforma::ErroTransporte::Tipo::RespostaGrandeDemais:
+    case plataforma::ETransporte::Tipo::RespostaGrandeDemais:
       return "A resposta do servidor excede o limite de " + std::to_string(limiteResposta >> 20) + " MiB.";
-    case plataforma::ErroTransporte::Tipo::CorpoIncompleto:
+    case plataforma::ETransporte::Tipo::CorpoIncompleto:
       return "O corpo do pedido terminou antes do tamanho anunciado.";
-    case plataforma::ErroTransporte::Tipo::Falha:
+    case plataforma::ETransporte::Tipo::Falha:
       break;
   }
   return e.what();
 }
 
-std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t limiteResposta,
+std::string DescreveTransporte(const plataforma::ETransporte& e, std::size_t limiteResposta,
                                long prazoSegundos) {
   const std::string causa = DescreveTransporte(e, limiteResposta);
   if (!e.PrazoEsgotado()) return causa;
@@ -26,20 +26,20 @@ std::string DescreveTransporte(const plataforma::ErroTransporte& e, std::size_t 
          " segundos para a chamada ao serviço se esgotou (" + causa + ")";
 }
 
-std::string EtapaDaFalha(const plataforma::ErroTransporte& e) {
+std::string EtapaDaFalha(const plataforma::ETransporte& e) {
   switch (e.Fase()) {
-    case plataforma::FaseHttp::Conexao:
+    case plataforma::TFaseHttp::Conexao:
       return "conexao";
-    case plataforma::FaseHttp::Envio:
+    case plataforma::TFaseHttp::Envio:
       return "envio";
-    case plataforma::FaseHttp::Resposta:
+    case plataforma::TFaseHttp::Resposta:
       break;
   }
   return "resposta";
 }
 
-std::string DescreveXml(const plataforma::ErroXml& e) {
-  using Motivo = plataforma::ErroXml::Motivo;
+std::string DescreveXml(const plataforma::EXml& e) {
+  using Motivo = plataforma::EXml::Motivo;
   switch (e.Qual()) {
     case Motivo::GrandeDemais:
       return "Documento XML grande demais.";
@@ -54,8 +54,8 @@ std::string DescreveXml(const plataforma::ErroXml& e) {
   return e.TextoParser().empty() ? "Documento XML inválido." : e.TextoParser();
 }
 
-std::string DescreveCompactacao(const plataforma::ErroCompactacao& e) {
-  using Motivo = plataforma::ErroCompactacao::Motivo;
+std::string DescreveCompactacao(const plataforma::ECompactacao& e) {
+  using Motivo = plataforma::ECompactacao::Motivo;
   switch (e.Qual()) {
     case Motivo::Inicio:
       return "Não foi possível iniciar o compactador (zlib).";

@@ -95,8 +95,8 @@ struct TEmpacotador::Estado {
   std::string xmlTemporario = NomeTemporario(kArquivoXml);
   std::string zipTemporario = NomeTemporario(kArquivoZip);
   std::string copiaTemporaria;
-  std::optional<plataforma::ArquivoSaida> xml;
-  std::optional<plataforma::ZipContinuo> zip;
+  std::optional<plataforma::TArquivoSaida> xml;
+  std::optional<plataforma::TZipContinuo> zip;
   bool concluido = false;
 
   void Remove() {
@@ -132,7 +132,7 @@ void TEmpacotador::Escreve(std::string_view bytes) {
 TPacote TEmpacotador::Conclui() {
   Estado& e = *estado_;
   e.xml->Fecha();
-  const plataforma::ZipConcluido zip = e.zip->Conclui(e.xmlTemporario);
+  const plataforma::TZipConcluido zip = e.zip->Conclui(e.xmlTemporario);
   if (!e.copia.empty()) plataforma::CopiaArquivo(e.xmlTemporario, e.copiaTemporaria);
   // The archive first: should it fail, nothing of the previous run is replaced.
   plataforma::SubstituiArquivo(e.zipTemporario, kArquivoZip);

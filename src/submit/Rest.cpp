@@ -60,7 +60,7 @@ bool TokenUtilizavel(const std::string& token) {
 
 // The upload's body, the file read one block at a time: its bytes, or the
 // Base64 of them in a JSON string.
-class TCorpoRest final : public plataforma::CorpoPedido {
+class TCorpoRest final : public plataforma::TCorpoPedido {
  public:
   TCorpoRest(const TArquivoPacote& arquivo, bool base64)
       : arquivo_(arquivo), base64_(base64), entrada_(arquivo.caminho), restante_(arquivo.tamanho) {
@@ -109,7 +109,7 @@ class TCorpoRest final : public plataforma::CorpoPedido {
 
   TArquivoPacote arquivo_;
   bool base64_;
-  plataforma::ArquivoEntrada entrada_;
+  plataforma::TArquivoEntrada entrada_;
   std::uint64_t restante_;
   std::string pendente_;
   std::size_t lido_ = 0;
@@ -125,12 +125,12 @@ std::string EnderecoRest() {
   return endereco;
 }
 
-FormaCorpoRest FormaCorpoRestConfigurada() {
+TFormaCorpoRest FormaCorpoRestConfigurada() {
   const std::string valor = Configuracao("TRAMALDO_REST_CORPO");
   if (valor.empty() || plataforma::IgualSemCaixa(valor, "json-base64-xml"))
-    return FormaCorpoRest::JsonBase64Xml;
-  if (plataforma::IgualSemCaixa(valor, "json-base64-zip")) return FormaCorpoRest::JsonBase64Zip;
-  if (plataforma::IgualSemCaixa(valor, "xml")) return FormaCorpoRest::Xml;
+    return TFormaCorpoRest::JsonBase64Xml;
+  if (plataforma::IgualSemCaixa(valor, "json-base64-zip")) return TFormaCorpoRest::JsonBase64Zip;
+  if (plataforma::IgualSemCaixa(valor, "xml")) return TFormaCorpoRest::Xml;
   throw std::runtime_error("A configuração TRAMALDO_REST_CORPO tem o valor \"" + valor +
                            "\", que não é json-base64-xml, json-base64-zip nem xml. Nada foi enviado.");
 }
@@ -152,7 +152,7 @@ std::string CodificaSegmentoUrl(std::string_view texto) {
   return s;
 }
 
-std::string LeRespostaRest(const plataforma::RespostaHttp& r, const std::string& url,
+std::string LeRespostaRest(const plataforma::TRespostaHttp& r, const std::string& url,
                            std::initializer_list<std::string_view> segredos) {
   const std::string inicio = InicioCorpo(r.corpo, segredos);
   const std::string eco = inicio.empty() ? std::string() : " - " + inicio;
@@ -165,7 +165,7 @@ std::string LeRespostaRest(const plataforma::RespostaHttp& r, const std::string&
   return LeTextoJson(r.corpo).value_or(r.corpo);
 }
 
-TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::ClienteHttp> transporte,
+TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::TClienteHttp> transporte,
                            TRelatoChamada* relato)
     : base_(std::move(base)),
       transporte_(std::move(transporte)),
@@ -173,7 +173,7 @@ TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::Cliente
       relato_(relato) {
   while (base_.ends_with('/')) base_.pop_back();
   if (!transporte_) {
-    transporte_ = std::make_shared<plataforma::ClienteHttp>(OpcoesTransporte());
+    transporte_ = std::make_shared<plataforma::TClienteHttp>(OpcoesTransporte());
     proprio_ = true;
   }
   prazoTotal_ = transporte_->Opcoes().segundosPrazoTotal;
@@ -191,24 +191,24 @@ void TClienteRest::LimitaAoPrazo(const std::string& url) {
                              " segundos para a chamada ao serviço se esgotou - URL:" + url);
   }
   if (resta >= transporte_->Opcoes().segundosPrazoTotal) return;
-  plataforma::OpcoesHttp opcoes = transporte_->Opcoes();
+  plataforma::TOpcoesHttp opcoes = transporte_->Opcoes();
   opcoes.segundosPrazoTotal = resta;
-  transporte_ = std::make_shared<plataforma::ClienteHttp>(std::move(opcoes));
+  transporte_ = std::make_shared<plataforma::TClienteHttp>(std::move(opcoes));
 }
 
 template <class Pedido>
-plataforma::RespostaHttp TClienteRest::Chama(const std::string& operacao, const std::string& url,
-                                             Pedido pedido) {
+plataforma::TRespostaHttp TClienteRest::Chama(const std::string& operacao, const std::string& url,
+                                              Pedido pedido) {
   TRelatoChamada relato;
   relato.operacao = operacao;
   relato.endereco = url;
   relato.etapa = "envio";
   if (relato_) *relato_ = relato;
   LimitaAoPrazo(url);
-  plataforma::RespostaHttp resposta;
+  plataforma::TRespostaHttp resposta;
   try {
     resposta = pedido();
-  } catch (const plataforma::ErroTransporte& e) {
+  } catch (const plataforma::ETransporte& e) {
     relato.pedidoCompleto = e.PedidoCompleto();
     relato.etapa = EtapaDaFalha(e);
     if (relato_) *relato_ = relato;
@@ -226,7 +226,7 @@ std::string TClienteRest::ObtemToken(const std::string& Email, const std::string
   const std::string url = base_ + kCaminhoToken;
   const std::string corpo =
       "{\"username\":" + TextoJson(Email, "Email") + ",\"password\":" + TextoJson(Senha, "Senha") + "}";
-  const plataforma::RespostaHttp r = Chama(
+  const plataforma::TRespostaHttp r = Chama(
       "GetToken", url, [&] { return transporte_->Posta(url, {"Content-Type: application/json"}, corpo); });
   const std::string token(plataforma::Aparado(LeRespostaRest(r, url, {Senha})));
   if (!TokenUtilizavel(token)) {
@@ -242,7 +242,8 @@ std::string TClienteRest::ChamaComToken(const std::string& Email, const std::str
                                         const std::string& operacao, const std::string& url, Pedido pedido) {
   std::string token = ObtemToken(Email, Senha);
   std::string anterior;
-  plataforma::RespostaHttp r = Chama(operacao, url, [&] { return pedido("Authorization: Bearer " + token); });
+  plataforma::TRespostaHttp r =
+      Chama(operacao, url, [&] { return pedido("Authorization: Bearer " + token); });
   // A token refused right after it was issued (expired, or a clock apart)
   // gets one more; a request refused for it was not taken.
   if (r.status == 401) {
@@ -255,9 +256,9 @@ std::string TClienteRest::ChamaComToken(const std::string& Email, const std::str
 }
 
 std::string TClienteRest::EnviaArquivo(const std::string& Email, const std::string& Senha,
-                                       const TArquivoPacote& arquivo, FormaCorpoRest forma) {
+                                       const TArquivoPacote& arquivo, TFormaCorpoRest forma) {
   const std::string url = base_ + kCaminhoEnvio;
-  const bool xml = forma == FormaCorpoRest::Xml;
+  const bool xml = forma == TFormaCorpoRest::Xml;
   const std::string tipo = xml ? "Content-Type: application/xml" : "Content-Type: application/json";
   return ChamaComToken(Email, Senha, "EnviarArquivoXmlSNGPC", url, [&](const std::string& autorizacao) {
     TCorpoRest corpo(arquivo, !xml);

@@ -12,14 +12,14 @@
 #include "submit/sngpc.h"
 
 namespace plataforma {
-class ClienteHttp;
-struct RespostaHttp;
+class TClienteHttp;
+struct TRespostaHttp;
 }  // namespace plataforma
 
 namespace submissao {
 
 // How the upload carries the message; the agency's documents disagree.
-enum class FormaCorpoRest {
+enum class TFormaCorpoRest {
   JsonBase64Xml,  // a JSON string holding the Base64 of envio.xml (the OpenAPI document)
   JsonBase64Zip,  // the same of envio.zip
   Xml,            // envio.xml itself as application/xml (the agency's page)
@@ -31,7 +31,7 @@ std::string EnderecoRest();
 
 // TRAMALDO_REST_CORPO: json-base64-xml (the default), json-base64-zip or xml.
 // Any other value throws std::runtime_error naming it.
-FormaCorpoRest FormaCorpoRestConfigurada();
+TFormaCorpoRest FormaCorpoRestConfigurada();
 
 // One path segment percent-encoded (RFC 3986): every byte but the unreserved
 // characters as %XX.
@@ -41,20 +41,20 @@ std::string CodificaSegmentoUrl(std::string_view texto);
 // outside 2xx, with the status, its reason and the start of the body, or for
 // an HTML page; otherwise the body, unquoted when it is one JSON string.
 // `segredos` never appear in a failure's text.
-std::string LeRespostaRest(const plataforma::RespostaHttp& r, const std::string& url,
+std::string LeRespostaRest(const plataforma::TRespostaHttp& r, const std::string& url,
                            std::initializer_list<std::string_view> segredos = {});
 
 class TClienteRest {
  public:
   // A transport handed in stays the caller's; without one the client makes its
   // own. A report, when given, hears what each call did on the wire.
-  explicit TClienteRest(std::string base, std::shared_ptr<plataforma::ClienteHttp> transporte = nullptr,
+  explicit TClienteRest(std::string base, std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
                         TRelatoChamada* relato = nullptr);
 
   // Gets a token, then uploads `arquivo` in the form given. A 401 gets one new
   // token and one more attempt.
   std::string EnviaArquivo(const std::string& Email, const std::string& Senha, const TArquivoPacote& arquivo,
-                           FormaCorpoRest forma);
+                           TFormaCorpoRest forma);
 
   // Gets a token, then asks about the file of that CNPJ and digest.
   std::string ConsultaArquivo(const std::string& Email, const std::string& Senha, const std::string& CNPJ,
@@ -62,7 +62,7 @@ class TClienteRest {
 
  private:
   template <class Pedido>
-  plataforma::RespostaHttp Chama(const std::string& operacao, const std::string& url, Pedido pedido);
+  plataforma::TRespostaHttp Chama(const std::string& operacao, const std::string& url, Pedido pedido);
   template <class Pedido>
   std::string ChamaComToken(const std::string& Email, const std::string& Senha, const std::string& operacao,
                             const std::string& url, Pedido pedido);
@@ -72,7 +72,7 @@ class TClienteRest {
   void LimitaAoPrazo(const std::string& url);
 
   std::string base_;
-  std::shared_ptr<plataforma::ClienteHttp> transporte_;
+  std::shared_ptr<plataforma::TClienteHttp> transporte_;
   bool proprio_ = false;  // the transport is the client's own
   long prazoTotal_ = 0;   // seconds for all the calls together; 0: none
   std::chrono::steady_clock::time_point inicio_;

@@ -14,12 +14,12 @@ namespace {
 
 constexpr const char* kMensagem = "envio.xml";
 
-enum class Servico { Soap, Rest };
+enum class TServico { Soap, Rest };
 
-Servico ServicoConfigurado() {
+TServico ServicoConfigurado() {
   const std::string valor = Configuracao("TRAMALDO_SERVICO");
-  if (valor.empty() || plataforma::IgualSemCaixa(valor, "soap")) return Servico::Soap;
-  if (plataforma::IgualSemCaixa(valor, "rest")) return Servico::Rest;
+  if (valor.empty() || plataforma::IgualSemCaixa(valor, "soap")) return TServico::Soap;
+  if (plataforma::IgualSemCaixa(valor, "rest")) return TServico::Rest;
   throw std::runtime_error("A configuração TRAMALDO_SERVICO tem o valor \"" + valor +
                            "\", que não é soap nem rest. Nada foi enviado.");
 }
@@ -28,9 +28,9 @@ std::string TransmiteRest(const DadosTransmissao& dados, const TPacote& pacote, 
   TClienteRest servico(EnderecoRest(), nullptr, relato);
   if (dados.Consulta)
     return servico.ConsultaArquivo(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
-  const FormaCorpoRest forma = FormaCorpoRestConfigurada();
+  const TFormaCorpoRest forma = FormaCorpoRestConfigurada();
   // The archive is made either way: its digest is what a later query asks about.
-  const TArquivoPacote arquivo = forma == FormaCorpoRest::JsonBase64Zip
+  const TArquivoPacote arquivo = forma == TFormaCorpoRest::JsonBase64Zip
                                      ? TArquivoPacote{pacote.caminho, pacote.tamanho}
                                      : TArquivoPacote{kMensagem, std::filesystem::file_size(kMensagem)};
   return servico.EnviaArquivo(dados.Email, dados.Senha, arquivo, forma);
@@ -40,7 +40,7 @@ std::string TransmiteRest(const DadosTransmissao& dados, const TPacote& pacote, 
 
 std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
                       TRelatoChamada* relato) {
-  auto& aplicacao = plataforma::Aplicacao::Instancia();
+  auto& aplicacao = plataforma::TAplicacao::Instancia();
   std::string endereco;
   if (dados.Ambiente == "1") {
     aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - HOMOLOGAÇÃO");
@@ -50,7 +50,7 @@ std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, cons
     endereco = EnderecoProducao();
   }
   // The agency publishes a single address for its REST API, for both environments.
-  if (ServicoConfigurado() == Servico::Rest) return TransmiteRest(dados, pacote, relato);
+  if (ServicoConfigurado() == TServico::Rest) return TransmiteRest(dados, pacote, relato);
   const sngpcSoapRef servico = CriaClienteSNGPC(false, endereco, nullptr, relato);
   if (dados.Consulta)
     return servico->ConsultaDadosArquivoSNGPC(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);

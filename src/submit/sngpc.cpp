@@ -37,20 +37,20 @@ constexpr std::string_view kAberturaEnvelope =
     "<SOAP-ENV:Body>";
 constexpr std::string_view kFechoEnvelope = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 
-using plataforma::ElementoXml;
 using plataforma::IgualSemCaixa;
+using plataforma::TElementoXml;
 
 std::string EnderecoDoAmbiente(const char* variavel, const char* padrao) {
   std::string endereco = submissao::Configuracao(variavel);
   return endereco.empty() ? padrao : endereco;
 }
 
-bool Soap(const ElementoXml& e, std::string_view nomeLocal) {
+bool Soap(const TElementoXml& e, std::string_view nomeLocal) {
   const std::string ns = e.Namespace();
   return e.NomeLocal() == nomeLocal && (ns == kWsdlSoap11 || ns == kWsdlSoap12);
 }
 
-bool Wsdl(const ElementoXml& e, std::string_view nomeLocal, std::string_view nome) {
+bool Wsdl(const TElementoXml& e, std::string_view nomeLocal, std::string_view nome) {
   return e.NomeLocal() == nomeLocal && e.Namespace() == kWsdl && e.Atributo("name") == nome;
 }
 
@@ -59,30 +59,30 @@ std::string SemPrefixo(const std::string& nomeQualificado) {
   return doisPontos == std::string::npos ? nomeQualificado : nomeQualificado.substr(doisPontos + 1);
 }
 
-std::string DescreveTransporte(const plataforma::ErroTransporte& e, const plataforma::ClienteHttp& cliente) {
+std::string DescreveTransporte(const plataforma::ETransporte& e, const plataforma::TClienteHttp& cliente) {
   return submissao::DescreveTransporte(e, cliente.Opcoes().limiteResposta);
 }
 
-plataforma::DocumentoXml LeDocumentoXml(std::string_view bytes) {
+plataforma::TDocumentoXml LeDocumentoXml(std::string_view bytes) {
   try {
-    return plataforma::DocumentoXml(bytes);
-  } catch (const plataforma::ErroXml& e) {
+    return plataforma::TDocumentoXml(bytes);
+  } catch (const plataforma::EXml& e) {
     throw std::runtime_error(submissao::DescreveXml(e));
   }
 }
 
-[[noreturn]] void FalhaStatus(const plataforma::RespostaHttp& r, const std::string& endereco) {
+[[noreturn]] void FalhaStatus(const plataforma::TRespostaHttp& r, const std::string& endereco) {
   throw std::runtime_error(r.textoStatus + " (" + std::to_string(r.status) + ") - '" + endereco + "'");
 }
 
-struct Parametro {
+struct TParametro {
   const char* nome;
   const std::string& valor;
   bool binario = false;
-  const TArquivoPacote* arquivo = nullptr;  // the value's bytes are in this file
+  const submissao::TArquivoPacote* arquivo = nullptr;  // the value's bytes are in this file
 };
 
-void AcrescentaTexto(std::string& xml, const Parametro& p) {
+void AcrescentaTexto(std::string& xml, const TParametro& p) {
   for (const char c : p.valor) {
     switch (c) {
       case '&':
@@ -111,18 +111,18 @@ void AcrescentaTexto(std::string& xml, const Parametro& p) {
 
 // The request's text, but for an archive read from its file: that goes
 // between `antes` and `depois`.
-struct TextoPedido {
+struct TTextoPedido {
   std::string antes;
-  const TArquivoPacote* arquivo = nullptr;
+  const submissao::TArquivoPacote* arquivo = nullptr;
   std::string depois;
 };
 
-TextoPedido Pedido(std::string_view operacao, std::initializer_list<Parametro> parametros) {
-  TextoPedido pedido;
+TTextoPedido Pedido(std::string_view operacao, std::initializer_list<TParametro> parametros) {
+  TTextoPedido pedido;
   std::string* xml = &pedido.antes;
   xml->assign(kAberturaEnvelope);
   xml->append("<").append(operacao).append(" xmlns=\"").append(kNamespaceServico).append("\">");
-  for (const Parametro& p : parametros) {
+  for (const TParametro& p : parametros) {
     if (p.arquivo ? p.arquivo->tamanho == 0 : p.valor.empty()) {
       xml->append("<").append(p.nome).append("/>");
       continue;
@@ -144,9 +144,9 @@ TextoPedido Pedido(std::string_view operacao, std::initializer_list<Parametro> p
 
 // The request as it goes out: its text, with the archive's Base64 made from the
 // file one block at a time.
-class TCorpoSoap final : public plataforma::CorpoPedido {
+class TCorpoSoap final : public plataforma::TCorpoPedido {
  public:
-  explicit TCorpoSoap(TextoPedido pedido)
+  explicit TCorpoSoap(TTextoPedido pedido)
       : pedido_(std::move(pedido)), total_(pedido_.antes.size() + pedido_.depois.size()) {
     if (pedido_.arquivo) {
       arquivo_.emplace(pedido_.arquivo->caminho);
@@ -194,9 +194,9 @@ class TCorpoSoap final : public plataforma::CorpoPedido {
     return submissao::CodificaBase64(bytes_);
   }
 
-  TextoPedido pedido_;
+  TTextoPedido pedido_;
   std::uint64_t total_;  // the text's length, without the archive
-  std::optional<plataforma::ArquivoEntrada> arquivo_;
+  std::optional<plataforma::TArquivoEntrada> arquivo_;
   std::uint64_t restante_ = 0;
   std::string bytes_;
   std::string pendente_;
@@ -208,14 +208,14 @@ class TCorpoSoap final : public plataforma::CorpoPedido {
 // as large as the transport's cap.
 constexpr std::size_t kLimiteEco = 64 * 1024;
 
-std::string Ecoa(const plataforma::CopiaXml& copia) {
+std::string Ecoa(const plataforma::TCopiaXml& copia) {
   return copia.Texto() + (copia.Cortada() ? "[... cortado em " + std::to_string(kLimiteEco) + " bytes]" : "");
 }
 
 // What the answer handling keeps of the document as it streams past: the
 // document element, the first Header's entries, the first Body's first element
 // and, of that element's children, the texts that may hold the result.
-struct RespostaLida {
+struct TRespostaLida {
   bool temRaiz = false;
   std::string nomeRaiz, namespaceRaiz;
   std::size_t nosEnvelope = 0;
@@ -228,17 +228,17 @@ struct RespostaLida {
   bool resultadoEhPrimeiro = false;
   std::optional<std::string> textoResultado;  // of the first child named Result or Return
   std::string codigo, texto, ator;            // of a fault; the last of each name counts
-  std::optional<plataforma::CopiaXml> detalhe;
-  plataforma::CopiaXml xmlResposta{kLimiteEco};
+  std::optional<plataforma::TCopiaXml> detalhe;
+  plataforma::TCopiaXml xmlResposta{kLimiteEco};
 };
 
-RespostaLida LeDocumento(std::string_view bytes) {
-  using Tipo = plataforma::LeitorXml::Tipo;
+TRespostaLida LeDocumento(std::string_view bytes) {
+  using Tipo = plataforma::TLeitorXml::Tipo;
   enum class Parte { Outra, Cabecalho, Corpo };
   enum class Campo { Nenhum, Codigo, Texto, Ator, Detalhe };
 
-  RespostaLida l;
-  plataforma::LeitorXml leitor(bytes);
+  TRespostaLida l;
+  plataforma::TLeitorXml leitor(bytes);
   Parte parte = Parte::Outra;
   bool emResposta = false, emFilho = false, alvoPrimeiro = false, alvoResultado = false;
   Campo campo = Campo::Nenhum;
@@ -348,16 +348,16 @@ RespostaLida LeDocumento(std::string_view bytes) {
   return l;
 }
 
-std::string LeResposta(const plataforma::RespostaHttp& r, const std::string& endereco) {
+std::string LeResposta(const plataforma::TRespostaHttp& r, const std::string& endereco) {
   if (r.status >= 300 && r.status != 500) FalhaStatus(r, endereco);
   if (IgualSemCaixa(r.tipoConteudo, "text/plain") || IgualSemCaixa(r.tipoConteudo, "text/html"))
     throw std::runtime_error("Received content of invalid Content-Type setting: " + r.tipoConteudo +
                              " - SOAP expects \"text/xml\"");
 
-  RespostaLida l;
+  TRespostaLida l;
   try {
     l = LeDocumento(r.corpo);
-  } catch (const plataforma::ErroXml& e) {
+  } catch (const plataforma::EXml& e) {
     throw std::runtime_error(submissao::DescreveXml(e));
   }
   if (!l.temRaiz) throw std::runtime_error("Invalid SOAP Response");
@@ -374,7 +374,8 @@ std::string LeResposta(const plataforma::RespostaHttp& r, const std::string& end
                              " with attribute 'mustUnderstand' set to true was not handled");
 
   if (!l.temResposta) return {};
-  if (l.falha) throw EFalhaSoap(l.texto, l.codigo, l.ator, l.detalhe ? Ecoa(*l.detalhe) : std::string());
+  if (l.falha)
+    throw submissao::EFalhaSoap(l.texto, l.codigo, l.ator, l.detalhe ? Ecoa(*l.detalhe) : std::string());
   if (l.filhos == 1) return std::move(l.textoPrimeiro);
   if (l.textoResultado)
     return l.resultadoEhPrimeiro ? std::move(l.textoPrimeiro) : std::move(*l.textoResultado);
@@ -384,8 +385,8 @@ std::string LeResposta(const plataforma::RespostaHttp& r, const std::string& end
 
 class TClienteSNGPC final : public sngpcSoap {
  public:
-  TClienteSNGPC(std::shared_ptr<plataforma::ClienteHttp> transporte, bool usaDescricao, std::string endereco,
-                TRelatoChamada* relato)
+  TClienteSNGPC(std::shared_ptr<plataforma::TClienteHttp> transporte, bool usaDescricao, std::string endereco,
+                submissao::TRelatoChamada* relato)
       : transporte_(std::move(transporte)), relato_(relato) {
     (usaDescricao ? descricao_ : endereco_) = std::move(endereco);
   }
@@ -401,7 +402,8 @@ class TClienteSNGPC final : public sngpcSoap {
         {{"Email", Email}, {"Senha", Senha}, {"Arq", Arq, true}, {"HashIdentificacao", HashIdentificacao}});
   }
 
-  std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha, const TArquivoPacote& Arq,
+  std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
+                                const submissao::TArquivoPacote& Arq,
                                 const std::string& HashIdentificacao) override {
     static const std::string kSemValor;
     return Chama("EnviaArquivoSNGPC", {{"Email", Email},
@@ -417,22 +419,22 @@ class TClienteSNGPC final : public sngpcSoap {
   }
 
  private:
-  std::string Chama(const std::string& operacao, std::initializer_list<Parametro> parametros) {
+  std::string Chama(const std::string& operacao, std::initializer_list<TParametro> parametros) {
     if (endereco_.empty() && !descricao_.empty()) LeDescricao();
     const auto definida = acoes_.find(operacao);
     const std::string acao =
         definida != acoes_.end() ? definida->second : std::string(kNamespaceServico) + operacao;
-    TRelatoChamada relato;
+    submissao::TRelatoChamada relato;
     relato.operacao = operacao;
     relato.endereco = endereco_;
     relato.etapa = "envio";
     if (relato_) *relato_ = relato;
     TCorpoSoap pedido(Pedido(operacao, parametros));
-    plataforma::RespostaHttp resposta;
+    plataforma::TRespostaHttp resposta;
     try {
       resposta = transporte_->Posta(
           endereco_, {"SOAPAction: \"" + acao + "\"", "Content-Type: text/xml; charset=\"utf-8\""}, pedido);
-    } catch (const plataforma::ErroTransporte& e) {
+    } catch (const plataforma::ETransporte& e) {
       relato.pedidoCompleto = e.PedidoCompleto();
       relato.etapa = submissao::EtapaDaFalha(e);
       if (relato_) *relato_ = relato;
@@ -449,7 +451,7 @@ class TClienteSNGPC final : public sngpcSoap {
       relato.etapa.clear();
       if (relato_) *relato_ = relato;
       return resultado;
-    } catch (const EFalhaSoap&) {
+    } catch (const submissao::EFalhaSoap&) {
       relato.etapa = "servico";
       if (relato_) *relato_ = relato;
       throw;
@@ -459,27 +461,27 @@ class TClienteSNGPC final : public sngpcSoap {
   // Read on first use and kept for the client's life; a failed read is tried
   // again by the next call.
   void LeDescricao() {
-    plataforma::RespostaHttp resposta;
+    plataforma::TRespostaHttp resposta;
     try {
       resposta = transporte_->Obtem(descricao_);
-    } catch (const plataforma::ErroTransporte& e) {
+    } catch (const plataforma::ETransporte& e) {
       throw std::runtime_error(DescreveTransporte(e, *transporte_) + " - URL:" + descricao_);
     }
     if (resposta.status >= 300) FalhaStatus(resposta, descricao_);
-    const plataforma::DocumentoXml documento = LeDocumentoXml(resposta.corpo);
+    const plataforma::TDocumentoXml documento = LeDocumentoXml(resposta.corpo);
 
     std::string endereco, ligacao;
-    const std::optional<ElementoXml> definicoes = documento.Raiz();
-    const std::vector<ElementoXml> partes =
+    const std::optional<TElementoXml> definicoes = documento.Raiz();
+    const std::vector<TElementoXml> partes =
         definicoes && definicoes->NomeLocal() == "definitions" && definicoes->Namespace() == kWsdl
             ? definicoes->Filhos()
-            : std::vector<ElementoXml>{};
-    for (const ElementoXml& servico : partes) {
+            : std::vector<TElementoXml>{};
+    for (const TElementoXml& servico : partes) {
       if (!Wsdl(servico, "service", kServico)) continue;
-      for (const ElementoXml& porta : servico.Filhos()) {
+      for (const TElementoXml& porta : servico.Filhos()) {
         if (!Wsdl(porta, "port", kPorta)) continue;
         ligacao = SemPrefixo(porta.Atributo("binding").value_or(""));
-        for (const ElementoXml& destino : porta.Filhos())
+        for (const TElementoXml& destino : porta.Filhos())
           if (Soap(destino, "address")) endereco = destino.Atributo("location").value_or("");
       }
     }
@@ -488,11 +490,11 @@ class TClienteSNGPC final : public sngpcSoap {
                                kServico + "'/'" + kPorta + "' from WSDL '" + descricao_ + "'");
 
     std::map<std::string, std::string> acoes;
-    for (const ElementoXml& binding : partes) {
+    for (const TElementoXml& binding : partes) {
       if (!Wsdl(binding, "binding", ligacao)) continue;
-      for (const ElementoXml& operacao : binding.Filhos()) {
+      for (const TElementoXml& operacao : binding.Filhos()) {
         if (operacao.NomeLocal() != "operation" || operacao.Namespace() != kWsdl) continue;
-        for (const ElementoXml& soap : operacao.Filhos())
+        for (const TElementoXml& soap : operacao.Filhos())
           if (Soap(soap, "operation")) {
             if (auto acao = soap.Atributo("soapAction"))
               acoes[operacao.Atributo("name").value_or("")] = std::move(*acao);
@@ -503,34 +505,37 @@ class TClienteSNGPC final : public sngpcSoap {
     endereco_ = std::move(endereco);
   }
 
-  std::shared_ptr<plataforma::ClienteHttp> transporte_;
+  std::shared_ptr<plataforma::TClienteHttp> transporte_;
   std::string descricao_;  // the description's location, when bound through it
   std::string endereco_;   // the endpoint; with a description, empty until it has been read
   std::map<std::string, std::string> acoes_;
-  TRelatoChamada* relato_;
+  submissao::TRelatoChamada* relato_;
 };
 
 }  // namespace
 
-std::string EnderecoHomologacao() {
+std::string submissao::EnderecoHomologacao() {
   return EnderecoDoAmbiente("TRAMALDO_URL_HOMOLOGACAO", kHomologacao);
 }
 
-std::string EnderecoProducao() {
+std::string submissao::EnderecoProducao() {
   return EnderecoDoAmbiente("TRAMALDO_URL_PRODUCAO", kProducao);
 }
 
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao, const std::string& endereco,
-                              std::shared_ptr<plataforma::ClienteHttp> transporte, TRelatoChamada* relato) {
+                              std::shared_ptr<plataforma::TClienteHttp> transporte,
+                              submissao::TRelatoChamada* relato) {
   std::string local = endereco;
-  if (local.empty()) local = usaDescricao ? EnderecoHomologacao() + "?WSDL" : EnderecoHomologacao();
-  if (!transporte) transporte = std::make_shared<plataforma::ClienteHttp>(submissao::OpcoesTransporte());
+  if (local.empty())
+    local = usaDescricao ? submissao::EnderecoHomologacao() + "?WSDL" : submissao::EnderecoHomologacao();
+  if (!transporte) transporte = std::make_shared<plataforma::TClienteHttp>(submissao::OpcoesTransporte());
   return std::make_shared<TClienteSNGPC>(std::move(transporte), usaDescricao, std::move(local), relato);
 }
 
-std::string LeRespostaSNGPC(int status, const std::string& textoStatus, const std::string& tipoConteudo,
-                            std::string_view corpo, const std::string& endereco) {
-  plataforma::RespostaHttp r;
+std::string submissao::LeRespostaSNGPC(int status, const std::string& textoStatus,
+                                       const std::string& tipoConteudo, std::string_view corpo,
+                                       const std::string& endereco) {
+  plataforma::TRespostaHttp r;
   r.status = status;
   r.textoStatus = textoStatus;
   r.tipoConteudo = tipoConteudo;

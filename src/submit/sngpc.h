@@ -8,6 +8,12 @@
 #include <string_view>
 #include <utility>
 
+namespace plataforma {
+class TClienteHttp;
+}
+
+namespace submissao {
+
 // An archive on disk to be sent as `Arq`: read in blocks while the request goes
 // out, so it is never held whole. The file must hold exactly `tamanho` bytes,
 // the length announced before the first byte is sent.
@@ -15,6 +21,8 @@ struct TArquivoPacote {
   std::string caminho;
   std::uint64_t tamanho = 0;
 };
+
+}  // namespace submissao
 
 // The service's operations, in the order of its interface. Texts are UTF-8; Arq
 // holds raw bytes, or names the file that holds them. Each call returns the
@@ -27,13 +35,16 @@ class sngpcSoap {
   virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                         const std::string& Arq, const std::string& HashIdentificacao) = 0;
   virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
-                                        const TArquivoPacote& Arq, const std::string& HashIdentificacao) = 0;
+                                        const submissao::TArquivoPacote& Arq,
+                                        const std::string& HashIdentificacao) = 0;
   virtual std::string ConsultaDadosArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                                 const std::string& CNPJ, const std::string& Hash) = 0;
 };
 
 // The reference releases the client with its last copy.
 using sngpcSoapRef = std::shared_ptr<sngpcSoap>;
+
+namespace submissao {
 
 // A fault returned by the service. The message is its faultstring; the other
 // parts travel along without being shown.
@@ -55,10 +66,6 @@ class EFalhaSoap : public std::runtime_error {
   std::string detalhe_;
 };
 
-namespace plataforma {
-class ClienteHttp;
-}
-
 // What a call did on the wire, for the run's status record. The client fills it
 // as the call goes; the caller owns it.
 struct TRelatoChamada {
@@ -78,16 +85,22 @@ struct TRelatoChamada {
 std::string EnderecoHomologacao();
 std::string EnderecoProducao();
 
+}  // namespace submissao
+
 // Binds the interface to an endpoint (usaDescricao false) or to the address read
 // from the service description at `endereco` (usaDescricao true). An empty
 // address means the homologation service (or its description). A transport
 // handed in stays the caller's; without one the client makes its own. A report,
 // when given, hears what each call did on the wire.
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
-                              std::shared_ptr<plataforma::ClienteHttp> transporte = nullptr,
-                              TRelatoChamada* relato = nullptr);
+                              std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
+                              submissao::TRelatoChamada* relato = nullptr);
+
+namespace submissao {
 
 // Reads the service's answer to one call (status, content type, body): returns
 // the operation's result text or throws the failure with its message.
 std::string LeRespostaSNGPC(int status, const std::string& textoStatus, const std::string& tipoConteudo,
                             std::string_view corpo, const std::string& endereco);
+
+}  // namespace submissao

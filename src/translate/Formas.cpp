@@ -9,25 +9,25 @@ namespace {
 // clang-format off
 
 // The invoice line of every invoice group: 02, 06, 09, 13 and 19.
-constexpr Campo kNotaFiscal[] = {
+constexpr TCampo kNotaFiscal[] = {
     {"numeroNotaFiscal", 3, 9},
     {"tipoOperacaoNotaFiscal", 12, 1},
-    {"dataNotaFiscal", 13, 8, Regra::Data},
+    {"dataNotaFiscal", 13, 8, TRegra::Data},
     {"cnpjOrigem", 21, 14},
     {"cnpjDestino", 35, 14},
 };
 
 // The parts of the sale header at the same places in records 04, 11 and 17.
-constexpr Campo kPrescritor[] = {
+constexpr TCampo kPrescritor[] = {
     {"nomePrescritor", 31, 100},
     {"numeroRegistroProfissional", 131, 30},
 };
-constexpr Campo kConselho = {"conselhoProfissional", 161, 4};
+constexpr TCampo kConselho = {"conselhoProfissional", 161, 4};
 // Read only when the field at 161 is blank.
-constexpr Campo kConselhoAlternativo = {"conselhoProfissional", 434, 10};
+constexpr TCampo kConselhoAlternativo = {"conselhoProfissional", 434, 10};
 
-constexpr Campo kNomeComprador = {"nomeComprador", 167, 100};
-constexpr Campo kComprador[] = {
+constexpr TCampo kNomeComprador = {"nomeComprador", 167, 100};
+constexpr TCampo kComprador[] = {
     kNomeComprador,
     {"tipoDocumento", 267, 2},
     {"numeroDocumento", 269, 30},
@@ -35,8 +35,8 @@ constexpr Campo kComprador[] = {
     {"UFEmissaoDocumento", 306, 2},
 };
 
-constexpr Campo kNomePaciente = {"nome", 308, 100};
-constexpr Campo kPaciente[] = {
+constexpr TCampo kNomePaciente = {"nome", 308, 100};
+constexpr TCampo kPaciente[] = {
     kNomePaciente,
     {"idade", 408, 4},
     {"unidadeIdade", 412, 1},
@@ -46,20 +46,20 @@ constexpr Campo kPaciente[] = {
 
 // Loss records 08 and 21: reason and date before the medicine on the line,
 // the date written last.
-constexpr Campo kMotivoPerda = {"motivoPerdaMedicamento", 3, 2};
-constexpr Campo kDataPerda = {"dataPerdaMedicamento", 5, 8, Regra::Data};
+constexpr TCampo kMotivoPerda = {"motivoPerdaMedicamento", 3, 2};
+constexpr TCampo kDataPerda = {"dataPerdaMedicamento", 5, 8, TRegra::Data};
 
 // clang-format on
 
 }  // namespace
 
-void EscreveElemento(TSaidaXml& s, std::string_view elemento, std::span<const Campo> campos) {
+void EscreveElemento(TSaidaXml& s, std::string_view elemento, std::span<const TCampo> campos) {
   s.Abre(elemento);
   s.Escreve(campos);
   s.Fecha(elemento);
 }
 
-void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& s, const GrupoNotaFiscal& g) {
+void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& s, const TGrupoNotaFiscal& g) {
   s.Abre(g.grupo);
   EscreveElemento(s, g.notaFiscal, kNotaFiscal);
   const std::string data = leitor.Valor(g.data);
@@ -69,7 +69,7 @@ void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& s, const GrupoNotaFiscal&
   s.Fecha(g.grupo);
 }
 
-void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& s, const GrupoVenda& g) {
+void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& s, const TGrupoVenda& g) {
   s.Abre(g.grupo);
   s.Escreve(g.tipoReceituario);
   s.Escreve(g.numeroNotificacao);
@@ -95,7 +95,7 @@ void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& s, const GrupoVenda& g) {
   s.Fecha(g.grupo);
 }
 
-void TraduzPerdaMedicamento(TSaidaXml& s, std::string_view elemento, std::span<const Campo> medicamento) {
+void TraduzPerdaMedicamento(TSaidaXml& s, std::string_view elemento, std::span<const TCampo> medicamento) {
   s.Abre(elemento);
   s.Escreve(kMotivoPerda);
   EscreveElemento(s, "medicamentoPerda", medicamento);

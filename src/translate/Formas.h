@@ -19,43 +19,43 @@ void LeItens(TLeitor& leitor, std::string_view tipoItem, Item&& item) {
 }
 
 // One element holding one element per field, in the order given.
-void EscreveElemento(TSaidaXml& saida, std::string_view elemento, std::span<const Campo> campos);
+void EscreveElemento(TSaidaXml& saida, std::string_view elemento, std::span<const TCampo> campos);
 
 // A group opened by an invoice line (02, 06, 09, 13, 19): the invoice has the
 // same layout in all of them, and each item line fills one flat element.
-struct GrupoNotaFiscal {
+struct TGrupoNotaFiscal {
   std::string_view grupo;
   std::string_view notaFiscal;
-  Campo data;  // on the invoice line, written after the items
+  TCampo data;  // on the invoice line, written after the items
   std::string_view tipoItem;
   std::string_view item;
-  std::span<const Campo> campos;  // the item's children in the order written
+  std::span<const TCampo> campos;  // the item's children in the order written
 };
 
-void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& saida, const GrupoNotaFiscal& g);
+void TraduzGrupoNotaFiscal(TLeitor& leitor, TSaidaXml& saida, const TGrupoNotaFiscal& g);
 
 // A sale on prescription (04, 11, 17). The header lines share every position and
 // the prescriber, buyer and patient sub-trees; the families differ in the names
 // of the sale's own elements and in which of them are trimmed.
-struct GrupoVenda {
+struct TGrupoVenda {
   std::string_view grupo;
-  Campo tipoReceituario;
-  Campo numeroNotificacao;
-  Campo dataPrescricao;
+  TCampo tipoReceituario;
+  TCampo numeroNotificacao;
+  TCampo dataPrescricao;
   std::string_view prescritor;
-  Campo ufConselho;
-  Campo uso;
+  TCampo ufConselho;
+  TCampo uso;
   std::string_view comprador;
   std::string_view paciente;
-  Campo data;  // on the header line, written after the items
+  TCampo data;  // on the header line, written after the items
   std::string_view tipoItem;
   void (*item)(TSaidaXml& saida);
 };
 
-void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& saida, const GrupoVenda& g);
+void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& saida, const TGrupoVenda& g);
 
 // A loss of one medicine (08, 21): reason and date stand at the same places,
 // the medicine's fields differ.
-void TraduzPerdaMedicamento(TSaidaXml& saida, std::string_view elemento, std::span<const Campo> medicamento);
+void TraduzPerdaMedicamento(TSaidaXml& saida, std::string_view elemento, std::span<const TCampo> medicamento);
 
 }  // namespace traducao

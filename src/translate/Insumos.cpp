@@ -11,7 +11,7 @@ namespace {
 // --- Records 09 and 10: receipt ---
 
 // The class stands last on the line and is written first.
-constexpr Campo kItem10[] = {
+constexpr TCampo kItem10[] = {
     {"classeTerapeutica", 53, 1},
     {"codigoInsumo", 3, 5},
     {"numeroLoteInsumo", 8, 20},
@@ -20,10 +20,10 @@ constexpr Campo kItem10[] = {
     {"tipoUnidade", 52, 1},
 };
 
-constexpr GrupoNotaFiscal kEntrada09 = {
+constexpr TGrupoNotaFiscal kEntrada09 = {
     .grupo = "entradaInsumos",
     .notaFiscal = "notaFiscalEntradaInsumo",
-    .data = {"dataRecebimentoInsumo", 49, 8, Regra::Data},
+    .data = {"dataRecebimentoInsumo", 49, 8, TRegra::Data},
     .tipoItem = "10",
     .item = "insumoEntrada",
     .campos = kItem10,
@@ -33,13 +33,13 @@ constexpr GrupoNotaFiscal kEntrada09 = {
 
 // The prolonged-use flag stands last on the line and is written first; the
 // ingredient itself sits one level deeper than the compounding fields.
-constexpr Campo kUsoProlongado12 = {"usoProlongado", 61, 1};
-constexpr Campo kInsumo12[] = {
+constexpr TCampo kUsoProlongado12 = {"usoProlongado", 61, 1};
+constexpr TCampo kInsumo12[] = {
     {"codigoInsumo", 3, 5},
     {"numeroLoteInsumo", 8, 20},
     {"insumoCNPJFornecedor", 28, 14},
 };
-constexpr Campo kFormula12[] = {
+constexpr TCampo kFormula12[] = {
     {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 42, 13},
     {"unidadeDeMedidaDoInsumo", 55, 1},
     {"unidadeFarmacotecnica", 56, 1},
@@ -55,24 +55,24 @@ void ItemVenda12(TSaidaXml& s) {
 }
 
 // Every field trimmed, unlike the medicine sale.
-constexpr GrupoVenda kVenda11 = {
+constexpr TGrupoVenda kVenda11 = {
     .grupo = "saidaInsumoVendaAoConsumidor",
     .tipoReceituario = {"tipoReceituarioInsumo", 3, 1},
     .numeroNotificacao = {"numeroNotificacaoInsumo", 4, 10},
-    .dataPrescricao = {"dataPrescricaoInsumo", 14, 8, Regra::Data},
+    .dataPrescricao = {"dataPrescricaoInsumo", 14, 8, TRegra::Data},
     .prescritor = "prescritorInsumo",
     .ufConselho = {"UFConselho", 165, 2},
     .uso = {"usoInsumo", 22, 1},
     .comprador = "compradorInsumo",
     .paciente = "pacienteInsumo",
-    .data = {"dataVendaInsumo", 23, 8, Regra::Data},
+    .data = {"dataVendaInsumo", 23, 8, TRegra::Data},
     .tipoItem = "12",
     .item = ItemVenda12,
 };
 
 // --- Records 13 and 14: transfer ---
 
-constexpr Campo kItem14[] = {
+constexpr TCampo kItem14[] = {
     {"codigoInsumo", 3, 5},
     {"numeroLoteInsumo", 8, 20},
     {"insumoCNPJFornecedor", 28, 14},
@@ -80,10 +80,10 @@ constexpr Campo kItem14[] = {
     {"tipoUnidade", 52, 1},
 };
 
-constexpr GrupoNotaFiscal kTransferencia13 = {
+constexpr TGrupoNotaFiscal kTransferencia13 = {
     .grupo = "saidaInsumoTransferencia",
     .notaFiscal = "notaFiscalTransferenciaInsumo",
-    .data = {"dataTransferenciaInsumo", 49, 8, Regra::Data},
+    .data = {"dataTransferenciaInsumo", 49, 8, TRegra::Data},
     .tipoItem = "14",
     .item = "insumoTransferencia",
     .campos = kItem14,
@@ -93,18 +93,18 @@ constexpr GrupoNotaFiscal kTransferencia13 = {
 
 // Two supplier numbers at different depths: one identifies the ingredient, the
 // other closes the record after the date.
-constexpr Campo kMotivoPerda15 = {"motivoPerdaInsumo", 3, 2};
-constexpr Campo kInsumoPerda15[] = {
+constexpr TCampo kMotivoPerda15 = {"motivoPerdaInsumo", 3, 2};
+constexpr TCampo kInsumoPerda15[] = {
     {"codigoInsumo", 5, 5},
     {"numeroLoteInsumo", 10, 20},
     {"insumoCNPJFornecedor", 30, 14},
 };
-constexpr Campo kQuantidadePerda15[] = {
+constexpr TCampo kQuantidadePerda15[] = {
     {"quantidadeInsumoPerda", 44, 10},
-    {"tipoUnidadePerda", 54, 1, Regra::Bruto},
+    {"tipoUnidadePerda", 54, 1, TRegra::Bruto},
 };
-constexpr Campo kFimPerda15[] = {
-    {"dataPerdaInsumo", 55, 8, Regra::Data},
+constexpr TCampo kFimPerda15[] = {
+    {"dataPerdaInsumo", 55, 8, TRegra::Data},
     {"insumoCNPJFornecedor", 63, 14},
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 // The names of the receipt items, but the class comes first on the line and
 // every other field one position further right than on records 03 and 10.
-constexpr Campo kMedicamento32[] = {
+constexpr TCampo kMedicamento32[] = {
     {"classeTerapeutica", 3, 1},
     {"registroMSMedicamento", 4, 13},
     {"numeroLoteMedicamento", 17, 20},
@@ -21,7 +21,7 @@ constexpr Campo kMedicamento32[] = {
     {"unidadeMedidaMedicamento", 43, 1},
 };
 
-constexpr Campo kInsumo33[] = {
+constexpr TCampo kInsumo33[] = {
     {"classeTerapeutica", 3, 1},
     {"codigoInsumo", 4, 5},
     {"numeroLoteInsumo", 9, 20},
@@ -34,7 +34,7 @@ constexpr Campo kInsumo33[] = {
 
 // Consecutive lines are not gathered: each gets a wrapper of its own.
 void TraduzPosicoes(TLeitor& leitor, TSaidaXml& s, std::string_view tipo, std::string_view envoltorio,
-                    std::string_view item, std::span<const Campo> campos) {
+                    std::string_view item, std::span<const TCampo> campos) {
   const auto posicao = [&] {
     s.Abre(envoltorio);
     EscreveElemento(s, item, campos);

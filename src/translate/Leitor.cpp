@@ -17,33 +17,33 @@ std::string_view CampoAparado(std::string_view linha, int posicao, int tamanho) 
   return plataforma::AparadoDeControle(CampoBruto(linha, posicao, tamanho));
 }
 
-PartesDoCampo Partes(std::string_view linha, const Campo& c) {
+TPartesDoCampo Partes(std::string_view linha, const TCampo& c) {
   switch (c.regra) {
-    case Regra::Data:
+    case TRegra::Data:
       return {{CampoBruto(linha, c.posicao, 4), CampoBruto(linha, c.posicao + 4, 2),
                CampoBruto(linha, c.posicao + 6, 2)},
               3};
-    case Regra::Bruto:
+    case TRegra::Bruto:
       return {{CampoBruto(linha, c.posicao, c.tamanho)}};
-    case Regra::Aparado:
+    case TRegra::Aparado:
       break;
   }
   return {{CampoAparado(linha, c.posicao, c.tamanho)}};
 }
 
-std::string ValorDoCampo(std::string_view linha, const Campo& c) {
-  const PartesDoCampo p = Partes(linha, c);
+std::string ValorDoCampo(std::string_view linha, const TCampo& c) {
+  const TPartesDoCampo p = Partes(linha, c);
   std::string valor(p.partes[0]);
   for (int i = 1; i < p.quantidade; ++i) valor.append(1, '-').append(p.partes[i]);
   return valor;
 }
 
 std::string CampoData(std::string_view linha, int p) {
-  return ValorDoCampo(linha, {{}, p, 8, Regra::Data});
+  return ValorDoCampo(linha, {{}, p, 8, TRegra::Data});
 }
 
 TLeitor::TLeitor(const std::string& caminho)
-    : arquivo_(std::make_unique<plataforma::LeitorArquivo>(caminho)) {}
+    : arquivo_(std::make_unique<plataforma::TLeitorArquivo>(caminho)) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -76,8 +76,8 @@ void TLeitor::Valida(std::string_view parte, std::string_view elemento) const {
   }
 }
 
-std::string TLeitor::Valor(const Campo& c) const {
-  const PartesDoCampo p = Partes(c);
+std::string TLeitor::Valor(const TCampo& c) const {
+  const TPartesDoCampo p = Partes(c);
   for (int i = 0; i < p.quantidade; ++i) Valida(p.partes[i], c.elemento);
   return ValorDoCampo(linha_, c);
 }

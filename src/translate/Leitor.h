@@ -8,24 +8,24 @@
 #include <string_view>
 
 namespace plataforma {
-class LeitorArquivo;
+class TLeitorArquivo;
 }
 
 namespace traducao {
 
 // How a field's value is taken from the line.
-enum class Regra {
+enum class TRegra {
   Aparado,  // trimmed of leading and trailing characters of code 32 or below
   Bruto,    // as it stands
   Data,     // YYYYMMDD written as YYYY-MM-DD, untrimmed
 };
 
 // One element filled from the line: a row of a record layout.
-struct Campo {
+struct TCampo {
   std::string_view elemento;
   int posicao;  // 1-based
   int tamanho;
-  Regra regra = Regra::Aparado;
+  TRegra regra = TRegra::Aparado;
 };
 
 std::string_view CampoBruto(std::string_view linha, int posicao, int tamanho);
@@ -34,13 +34,13 @@ std::string CampoData(std::string_view linha, int posicao);
 
 // The field's value by its rule, as pieces of the line: the one piece, or for
 // a date the year, month and day, which the value joins with "-".
-struct PartesDoCampo {
+struct TPartesDoCampo {
   std::string_view partes[3];
   int quantidade = 1;
 };
-PartesDoCampo Partes(std::string_view linha, const Campo& campo);
+TPartesDoCampo Partes(std::string_view linha, const TCampo& campo);
 // The pieces joined: the value the message carries.
-std::string ValorDoCampo(std::string_view linha, const Campo& campo);
+std::string ValorDoCampo(std::string_view linha, const TCampo& campo);
 
 class TLeitor {
  public:
@@ -57,17 +57,17 @@ class TLeitor {
 
   std::string_view Bruto(int posicao, int tamanho) const { return CampoBruto(linha_, posicao, tamanho); }
   std::string_view Aparado(int posicao, int tamanho) const { return CampoAparado(linha_, posicao, tamanho); }
-  PartesDoCampo Partes(const Campo& campo) const { return traducao::Partes(linha_, campo); }
+  TPartesDoCampo Partes(const TCampo& campo) const { return traducao::Partes(linha_, campo); }
   // The field's value as the message will carry it, checked for characters XML
   // cannot hold.
-  std::string Valor(const Campo& campo) const;
+  std::string Valor(const TCampo& campo) const;
 
   // Fails the run when part of the current line holds a character XML 1.0
   // cannot carry (a control character other than tab).
   void Valida(std::string_view parteDaLinha, std::string_view elemento) const;
 
  private:
-  std::unique_ptr<plataforma::LeitorArquivo> arquivo_;
+  std::unique_ptr<plataforma::TLeitorArquivo> arquivo_;
   std::string linha_;
   long numero_ = 0;
 };

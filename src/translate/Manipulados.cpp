@@ -10,7 +10,7 @@ namespace {
 
 // --- Record 16: entry of one compounded preparation ---
 
-constexpr Campo kMedicamento16[] = {
+constexpr TCampo kMedicamento16[] = {
     {"registroMSMedicamento", 3, 13},
     {"numeroLoteMedicamento", 16, 20},
     {"quantidadeMedicamento", 36, 6},
@@ -18,12 +18,12 @@ constexpr Campo kMedicamento16[] = {
     {"quantidadeInsumo", 43, 10},
     {"unidadeDeMedidaDoInsumo", 53, 1},
 };
-constexpr Campo kData16 = {"dataTransformacaoEntrada", 54, 8, Regra::Data};
+constexpr TCampo kData16 = {"dataTransformacaoEntrada", 54, 8, TRegra::Data};
 
 // --- Records 17 and 18: sale to consumer ---
 
 // The prolonged-use flag stands last on the line and is written first.
-constexpr Campo kItem18[] = {
+constexpr TCampo kItem18[] = {
     {"usoProlongado", 58, 1},
     {"registroMSMedicamento", 3, 13},
     {"numeroLoteMedicamento", 16, 20},
@@ -38,34 +38,34 @@ void ItemVenda18(TSaidaXml& s) {
 }
 
 // Use and council state are taken as they stand; the form type is trimmed.
-constexpr GrupoVenda kVenda17 = {
+constexpr TGrupoVenda kVenda17 = {
     .grupo = "saidaMedicamentoTransformacaoVendaAoConsumidor",
     .tipoReceituario = {"tipoReceituarioMedicamento", 3, 1},
     .numeroNotificacao = {"numeroNotificacaoMedicamento", 4, 10},
-    .dataPrescricao = {"dataPrescricaoMedicamento", 14, 8, Regra::Data},
+    .dataPrescricao = {"dataPrescricaoMedicamento", 14, 8, TRegra::Data},
     .prescritor = "prescritorMedicamento",
-    .ufConselho = {"UFConselho", 165, 2, Regra::Bruto},
-    .uso = {"usoMedicamento", 22, 1, Regra::Bruto},
+    .ufConselho = {"UFConselho", 165, 2, TRegra::Bruto},
+    .uso = {"usoMedicamento", 22, 1, TRegra::Bruto},
     .comprador = "compradorMedicamento",
     .paciente = "pacienteMedicamento",
-    .data = {"dataVendaMedicamento", 23, 8, Regra::Data},
+    .data = {"dataVendaMedicamento", 23, 8, TRegra::Data},
     .tipoItem = "18",
     .item = ItemVenda18,
 };
 
 // --- Records 19 and 20: transfer ---
 
-constexpr Campo kItem20[] = {
+constexpr TCampo kItem20[] = {
     {"registroMSMedicamento", 3, 13},
     {"numeroLoteMedicamento", 16, 20},
     {"quantidadeInsumo", 36, 10},
     {"unidadeDeMedidaDoInsumo", 46, 1},
 };
 
-constexpr GrupoNotaFiscal kTransferencia19 = {
+constexpr TGrupoNotaFiscal kTransferencia19 = {
     .grupo = "saidaMedicamentoTransformacaoTransferencia",
     .notaFiscal = "notaFiscalTransferenciaMedicamento",
-    .data = {"dataTransferenciaMedicamento", 49, 8, Regra::Data},
+    .data = {"dataTransferenciaMedicamento", 49, 8, TRegra::Data},
     .tipoItem = "20",
     .item = "medicamentoTransferencia",
     .campos = kItem20,
@@ -73,7 +73,7 @@ constexpr GrupoNotaFiscal kTransferencia19 = {
 
 // --- Record 21: loss ---
 
-constexpr Campo kMedicamento21[] = {
+constexpr TCampo kMedicamento21[] = {
     {"registroMSMedicamento", 13, 13},
     {"numeroLoteMedicamento", 26, 20},
     {"quantidadeInsumo", 46, 10},

@@ -11,7 +11,7 @@ namespace {
 // --- Records 02 and 03: entry ---
 
 // The class stands last on the line and is written first.
-constexpr Campo kItem03[] = {
+constexpr TCampo kItem03[] = {
     {"classeTerapeutica", 43, 1},
     {"registroMSMedicamento", 3, 13},
     {"numeroLoteMedicamento", 16, 20},
@@ -19,10 +19,10 @@ constexpr Campo kItem03[] = {
     {"unidadeMedidaMedicamento", 42, 1},
 };
 
-constexpr GrupoNotaFiscal kEntrada02 = {
+constexpr TGrupoNotaFiscal kEntrada02 = {
     .grupo = "entradaMedicamentos",
     .notaFiscal = "notaFiscalEntradaMedicamento",
-    .data = {"dataRecebimentoMedicamento", 49, 8, Regra::Data},
+    .data = {"dataRecebimentoMedicamento", 49, 8, TRegra::Data},
     .tipoItem = "03",
     .item = "medicamentoEntrada",
     .campos = kItem03,
@@ -31,7 +31,7 @@ constexpr GrupoNotaFiscal kEntrada02 = {
 // --- Records 04 and 05: sale to consumer ---
 
 // The prolonged-use flag stands last on the line and is written first.
-constexpr Campo kItem05[] = {
+constexpr TCampo kItem05[] = {
     {"usoProlongado", 43, 1},
     {"registroMSMedicamento", 3, 13},
     {"numeroLoteMedicamento", 16, 20},
@@ -44,17 +44,17 @@ void ItemVenda05(TSaidaXml& s) {
 }
 
 // Form type, use and council state are taken as they stand.
-constexpr GrupoVenda kVenda04 = {
+constexpr TGrupoVenda kVenda04 = {
     .grupo = "saidaMedicamentoVendaAoConsumidor",
-    .tipoReceituario = {"tipoReceituarioMedicamento", 3, 1, Regra::Bruto},
+    .tipoReceituario = {"tipoReceituarioMedicamento", 3, 1, TRegra::Bruto},
     .numeroNotificacao = {"numeroNotificacaoMedicamento", 4, 10},
-    .dataPrescricao = {"dataPrescricaoMedicamento", 14, 8, Regra::Data},
+    .dataPrescricao = {"dataPrescricaoMedicamento", 14, 8, TRegra::Data},
     .prescritor = "prescritorMedicamento",
-    .ufConselho = {"UFConselho", 165, 2, Regra::Bruto},
-    .uso = {"usoMedicamento", 22, 1, Regra::Bruto},
+    .ufConselho = {"UFConselho", 165, 2, TRegra::Bruto},
+    .uso = {"usoMedicamento", 22, 1, TRegra::Bruto},
     .comprador = "compradorMedicamento",
     .paciente = "pacienteMedicamento",
-    .data = {"dataVendaMedicamento", 23, 8, Regra::Data},
+    .data = {"dataVendaMedicamento", 23, 8, TRegra::Data},
     .tipoItem = "05",
     .item = ItemVenda05,
 };
@@ -62,17 +62,17 @@ constexpr GrupoVenda kVenda04 = {
 // --- Records 06 and 07: transfer ---
 
 // Nothing is read beyond position 42.
-constexpr Campo kItem07[] = {
+constexpr TCampo kItem07[] = {
     {"registroMSMedicamento", 3, 13},
     {"numeroLoteMedicamento", 16, 20},
     {"quantidadeMedicamento", 36, 6},
     {"unidadeMedidaMedicamento", 42, 1},
 };
 
-constexpr GrupoNotaFiscal kTransferencia06 = {
+constexpr TGrupoNotaFiscal kTransferencia06 = {
     .grupo = "saidaMedicamentoTransferencia",
     .notaFiscal = "notaFiscalTransferenciaMedicamento",
-    .data = {"dataTransferenciaMedicamento", 49, 8, Regra::Data},
+    .data = {"dataTransferenciaMedicamento", 49, 8, TRegra::Data},
     .tipoItem = "07",
     .item = "medicamentoTransferencia",
     .campos = kItem07,
@@ -81,7 +81,7 @@ constexpr GrupoNotaFiscal kTransferencia06 = {
 // --- Record 08: loss ---
 
 // The item's fields, ten positions further on.
-constexpr Campo kMedicamento08[] = {
+constexpr TCampo kMedicamento08[] = {
     {"registroMSMedicamento", 13, 13},
     {"numeroLoteMedicamento", 26, 20},
     {"quantidadeMedicamento", 46, 6},

@@ -22,24 +22,24 @@ constexpr std::array<bool, 256> kEspeciais = [] {
   return t;
 }();
 
-void Observa(TObservador& o, Parte parte, const TLeitor& leitor, const Campo& c) {
+void Observa(TObservador& o, TParte parte, const TLeitor& leitor, const TCampo& c) {
   const long linha = leitor.NumeroLinha();
   o.ElementoDeCampo(linha, c);
   o.Elemento(parte, linha, c.elemento, &c, ValorDoCampo(leitor.Linha(), c));
 }
 
-class DestinoArquivo final : public TDestinoMensagem {
+class TDestinoArquivo final : public TDestinoMensagem {
  public:
-  explicit DestinoArquivo(plataforma::ArquivoSaida& arquivo) : arquivo_(arquivo) {}
+  explicit TDestinoArquivo(plataforma::TArquivoSaida& arquivo) : arquivo_(arquivo) {}
   void Escreve(std::string_view bytes) override { arquivo_.Escreve(bytes); }
 
  private:
-  plataforma::ArquivoSaida& arquivo_;
+  plataforma::TArquivoSaida& arquivo_;
 };
 
 }  // namespace
 
-TSaidaXml::TSaidaXml(const TLeitor& leitor, TDestinoMensagem& destino, TObservador* observador, Parte parte)
+TSaidaXml::TSaidaXml(const TLeitor& leitor, TDestinoMensagem& destino, TObservador* observador, TParte parte)
     : leitor_(leitor), destino_(destino), observador_(observador), parte_(parte) {
   buffer_.reserve(kDescarga + 4096);
 }
@@ -100,11 +100,11 @@ void TSaidaXml::Escapa(std::string_view t, std::string_view elemento) {
   buffer_.append(t.substr(inicio));
 }
 
-void TSaidaXml::Escreve(const Campo& c) {
+void TSaidaXml::Escreve(const TCampo& c) {
   if (observador_) Observa(*observador_, parte_, leitor_, c);
   Marca(c.elemento);
   // Escaped piece by piece, so that a control character is placed on the line.
-  const PartesDoCampo p = leitor_.Partes(c);
+  const TPartesDoCampo p = leitor_.Partes(c);
   for (int i = 0; i < p.quantidade; ++i) {
     if (i > 0) buffer_.append(1, '-');
     Escapa(p.partes[i], c.elemento);
@@ -112,11 +112,11 @@ void TSaidaXml::Escreve(const Campo& c) {
   Fecha(c.elemento);
 }
 
-void TSaidaXml::Escreve(std::span<const Campo> campos) {
-  for (const Campo& c : campos) Escreve(c);
+void TSaidaXml::Escreve(std::span<const TCampo> campos) {
+  for (const TCampo& c : campos) Escreve(c);
 }
 
-void TSaidaXml::Texto(const Campo& campo, long linha, std::string_view valor) {
+void TSaidaXml::Texto(const TCampo& campo, long linha, std::string_view valor) {
   if (observador_) {
     observador_->ElementoDeCampo(linha, campo);
     observador_->Elemento(parte_, linha, campo.elemento, &campo, valor);
@@ -128,7 +128,7 @@ void TSaidaXml::Texto(const Campo& campo, long linha, std::string_view valor) {
 
 TMensagem::TMensagem(std::string caminhoTemporario) : caminhoTemporario_(std::move(caminhoTemporario)) {
   arquivo_.emplace(caminhoTemporario_);
-  destinoArquivo_ = std::make_unique<DestinoArquivo>(*arquivo_);
+  destinoArquivo_ = std::make_unique<TDestinoArquivo>(*arquivo_);
   destino_ = destinoArquivo_.get();
   destino_->Escreve(kDeclaracao);
 }
@@ -154,15 +154,15 @@ void TMensagem::Descarta() {
   concluida_ = true;
 }
 
-MontagemMensagem::MontagemMensagem(TMensagem& mensagem, const TLeitor& leitor, TObservador* observador)
+TMontagemMensagem::TMontagemMensagem(TMensagem& mensagem, const TLeitor& leitor, TObservador* observador)
     : mensagem_(mensagem),
       leitor_(leitor),
       observador_(observador),
       principal_(leitor, *mensagem.destino_, observador) {}
 
-MontagemMensagem::~MontagemMensagem() = default;
+TMontagemMensagem::~TMontagemMensagem() = default;
 
-void MontagemMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho) {
+void TMontagemMensagem::CriaRaiz(std::string_view raiz, std::span<const TCampo> cabecalho) {
   if (TemRaiz())
     throw std::runtime_error(
         "Registro \"" + std::string(leitor_.Tipo()) + "\" na linha " + std::to_string(leitor_.NumeroLinha()) +
@@ -184,29 +184,29 @@ void MontagemMensagem::CriaRaiz(std::string_view raiz, std::span<const Campo> ca
   principal_.Marcacao("<corpo><medicamentos>");
 }
 
-void MontagemMensagem::ExigeRaiz() const {
+void TMontagemMensagem::ExigeRaiz() const {
   if (!TemRaiz())
     throw std::runtime_error(
         "Registro \"" + std::string(leitor_.Tipo()) + "\" na linha " + std::to_string(leitor_.NumeroLinha()) +
         " antes do registro de cabeçalho (01 ou 31): o movimento não tem onde ser incluído.");
 }
 
-TSaidaXml& MontagemMensagem::Medicamentos() {
+TSaidaXml& TMontagemMensagem::Medicamentos() {
   ExigeRaiz();
   return principal_;
 }
 
-TSaidaXml& MontagemMensagem::Insumos() {
+TSaidaXml& TMontagemMensagem::Insumos() {
   ExigeRaiz();
   if (!insumos_) {
-    arquivoInsumos_.emplace(plataforma::ArquivoSaida::Temporario());
-    destinoInsumos_ = std::make_unique<DestinoArquivo>(*arquivoInsumos_);
-    insumos_ = std::make_unique<TSaidaXml>(leitor_, *destinoInsumos_, observador_, Parte::Insumos);
+    arquivoInsumos_.emplace(plataforma::TArquivoSaida::Temporario());
+    destinoInsumos_ = std::make_unique<TDestinoArquivo>(*arquivoInsumos_);
+    insumos_ = std::make_unique<TSaidaXml>(leitor_, *destinoInsumos_, observador_, TParte::Insumos);
   }
   return *insumos_;
 }
 
-void MontagemMensagem::Conclui() {
+void TMontagemMensagem::Conclui() {
   if (TemRaiz()) {
     principal_.Anuncia("insumos", linhaRaiz_);
     principal_.Marcacao("</medicamentos><insumos>");

@@ -28,7 +28,7 @@ class TDestinoMensagem {
 class TSaidaXml {
  public:
   TSaidaXml(const TLeitor& leitor, TDestinoMensagem& destino, TObservador* observador = nullptr,
-            Parte parte = Parte::Principal);
+            TParte parte = TParte::Principal);
   TSaidaXml(const TSaidaXml&) = delete;
   TSaidaXml& operator=(const TSaidaXml&) = delete;
   ~TSaidaXml();
@@ -36,11 +36,11 @@ class TSaidaXml {
   void Abre(std::string_view elemento);
   void Fecha(std::string_view elemento);
   // One element holding the field's value, taken from the current line.
-  void Escreve(const Campo& campo);
-  void Escreve(std::span<const Campo> campos);
+  void Escreve(const TCampo& campo);
+  void Escreve(std::span<const TCampo> campos);
   // One element holding a value taken earlier with TLeitor::Valor from the
   // field `campo` of input line `linha`.
-  void Texto(const Campo& campo, long linha, std::string_view valor);
+  void Texto(const TCampo& campo, long linha, std::string_view valor);
 
   void Marcacao(std::string_view xml);
   // Tells the observer of an element written through Marcacao.
@@ -55,11 +55,11 @@ class TSaidaXml {
   const TLeitor& leitor_;
   TDestinoMensagem& destino_;
   TObservador* observador_;
-  Parte parte_;
+  TParte parte_;
   std::string buffer_;
 };
 
-// The document and where its bytes go. It is filled by a MontagemMensagem.
+// The document and where its bytes go. It is filled by a TMontagemMensagem.
 class TMensagem {
  public:
   // Writes to a file of the given name, which Salva later moves into place.
@@ -79,10 +79,10 @@ class TMensagem {
   void Descarta();
 
  private:
-  friend class MontagemMensagem;
+  friend class TMontagemMensagem;
 
   std::string caminhoTemporario_;  // empty when writing to a destination of the caller's
-  std::optional<plataforma::ArquivoSaida> arquivo_;
+  std::optional<plataforma::TArquivoSaida> arquivo_;
   std::unique_ptr<TDestinoMensagem> destinoArquivo_;
   TDestinoMensagem* destino_ = nullptr;
   std::string raiz_;
@@ -92,16 +92,16 @@ class TMensagem {
 
 // Builds the document from the lines of one reader; the observer, if any,
 // hears where each element's value came from. Lives for one translation.
-class MontagemMensagem {
+class TMontagemMensagem {
  public:
-  MontagemMensagem(TMensagem& mensagem, const TLeitor& leitor, TObservador* observador = nullptr);
-  MontagemMensagem(const MontagemMensagem&) = delete;
-  MontagemMensagem& operator=(const MontagemMensagem&) = delete;
-  ~MontagemMensagem();
+  TMontagemMensagem(TMensagem& mensagem, const TLeitor& leitor, TObservador* observador = nullptr);
+  TMontagemMensagem(const TMontagemMensagem&) = delete;
+  TMontagemMensagem& operator=(const TMontagemMensagem&) = delete;
+  ~TMontagemMensagem();
 
   // Appends the root with `cabecalho` filled from the header line, then
   // `corpo` with its two containers. A document holds a single root.
-  void CriaRaiz(std::string_view raiz, std::span<const Campo> cabecalho);
+  void CriaRaiz(std::string_view raiz, std::span<const TCampo> cabecalho);
   bool TemRaiz() const { return mensagem_.TemRaiz(); }
 
   // The containers; a movement before the header has nowhere to go and fails.
@@ -118,7 +118,7 @@ class MontagemMensagem {
   const TLeitor& leitor_;
   TObservador* observador_;
   TSaidaXml principal_;
-  std::optional<plataforma::ArquivoSaida> arquivoInsumos_;
+  std::optional<plataforma::TArquivoSaida> arquivoInsumos_;
   std::unique_ptr<TDestinoMensagem> destinoInsumos_;
   std::unique_ptr<TSaidaXml> insumos_;
   long linhaRaiz_ = 0;

@@ -13,7 +13,7 @@ namespace traducao {
 // the medicines but reaches the document after all of them: the document's
 // order is every element of the main part, then every one of the ingredients,
 // each in the order heard.
-enum class Parte { Principal, Insumos };
+enum class TParte { Principal, Insumos };
 
 class TObservador {
  public:
@@ -25,13 +25,13 @@ class TObservador {
   // line of a group (its item lines are heard through their elements).
   virtual void LinhaDespachada(long /*linha*/, std::string_view /*tipo*/) {}
   // An element whose value was taken from a field of input line `linha`.
-  virtual void ElementoDeCampo(long /*linha*/, const Campo& /*campo*/) {}
+  virtual void ElementoDeCampo(long /*linha*/, const TCampo& /*campo*/) {}
   // Every element written, the root and the frame included. `campo` is the
   // field behind the value, null for an element that holds others; `valor` is
   // the value before escaping; `linha` is the input line behind the element
   // (the header line for the frame).
-  virtual void Elemento(Parte /*parte*/, long /*linha*/, std::string_view /*elemento*/,
-                        const Campo* /*campo*/, std::string_view /*valor*/) {}
+  virtual void Elemento(TParte /*parte*/, long /*linha*/, std::string_view /*elemento*/,
+                        const TCampo* /*campo*/, std::string_view /*valor*/) {}
 };
 
 }  // namespace traducao

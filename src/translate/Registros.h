@@ -10,15 +10,15 @@ namespace traducao {
 
 struct TContexto {
   TLeitor& leitor;
-  MontagemMensagem& mensagem;
+  TMontagemMensagem& mensagem;
   DadosTransmissao& dados;
 };
 
-using Tratador = void (*)(TContexto&);
+using TTratador = void (*)(TContexto&);
 
 // How a handler leaves the reader: a single-line record leaves its own line
 // current and the loop advances; a group advances itself and returns with the
 // first line that is not one of its items current.
-enum class Consumo { LinhaUnica, Grupo };
+enum class TConsumo { LinhaUnica, Grupo };
 
 }  // namespace traducao

@@ -13,14 +13,14 @@ namespace traducao {
 namespace {
 
 // Credentials and environment, at the same places in both headers.
-constexpr CampoDeAcesso kAcessoCabecalho[] = {
+constexpr TCampoDeAcesso kAcessoCabecalho[] = {
     {{"CNPJ", 3, 14}, &DadosTransmissao::CNPJ},
     {{"Email", 44, 100}, &DadosTransmissao::Email},
     {{"Senha", 144, 50}, &DadosTransmissao::Senha},
     {{"Ambiente", 254, 1}, &DadosTransmissao::Ambiente},
 };
 
-constexpr CampoDeAcesso kAcessoConsulta[] = {
+constexpr TCampoDeAcesso kAcessoConsulta[] = {
     {{"CNPJ", 3, 14}, &DadosTransmissao::CNPJ},
     {{"Email", 17, 100}, &DadosTransmissao::Email},
     {{"Senha", 117, 50}, &DadosTransmissao::Senha},
@@ -28,22 +28,22 @@ constexpr CampoDeAcesso kAcessoConsulta[] = {
     {{"Ambiente", 259, 1}, &DadosTransmissao::Ambiente},
 };
 
-void GuardaAcesso(TContexto& c, std::span<const CampoDeAcesso> campos) {
-  for (const CampoDeAcesso& a : campos)
+void GuardaAcesso(TContexto& c, std::span<const TCampoDeAcesso> campos) {
+  for (const TCampoDeAcesso& a : campos)
     c.dados.*a.destino = plataforma::Cp1252ParaUtf8(ValorDoCampo(c.leitor.Linha(), a.campo));
 }
 
-constexpr Campo kCabecalhoMovimento[] = {
+constexpr TCampo kCabecalhoMovimento[] = {
     {"cnpjEmissor", 3, 14},
     {"cpfTransmissor", 17, 11},
-    {"dataInicio", 28, 8, Regra::Data},
-    {"dataFim", 36, 8, Regra::Data},
+    {"dataInicio", 28, 8, TRegra::Data},
+    {"dataFim", 36, 8, TRegra::Data},
 };
 
-constexpr Campo kCabecalhoInventario[] = {
+constexpr TCampo kCabecalhoInventario[] = {
     {"cnpjEmissor", 3, 14},
     {"cpfTransmissor", 17, 11},
-    {"data", 28, 8, Regra::Data},
+    {"data", 28, 8, TRegra::Data},
 };
 
 void CabecalhoMovimento(TContexto& c) {
@@ -61,37 +61,37 @@ void Consulta(TContexto& c) {
   c.dados.Consulta = true;
 }
 
-struct Despacho {
+struct TDespacho {
   std::string_view tipo;
-  Tratador trata;
-  Consumo consumo;
+  TTratador trata;
+  TConsumo consumo;
 };
 
 // The first row whose type matches the current line acts on it; a line no row
 // takes is skipped. Item lines have no row: outside their group they are skipped.
-constexpr Despacho kDespacho[] = {
-    {"31", CabecalhoInventario, Consumo::LinhaUnica},
-    {"32", InventarioMedicamentos, Consumo::Grupo},
-    {"33", InventarioInsumos, Consumo::Grupo},
-    {"01", CabecalhoMovimento, Consumo::LinhaUnica},
-    {"02", EntradaMedicamentos, Consumo::Grupo},
-    {"04", SaidaMedicamentoVendaAoConsumidor, Consumo::Grupo},
-    {"06", SaidaMedicamentoTransferencia, Consumo::Grupo},
-    {"08", SaidaMedicamentoPerda, Consumo::LinhaUnica},
-    {"16", EntradaMedicamentoTransformacao, Consumo::LinhaUnica},
-    {"17", SaidaMedicamentoTransformacaoVendaAoConsumidor, Consumo::Grupo},
-    {"19", SaidaMedicamentoTransformacaoTransferencia, Consumo::Grupo},
-    {"21", SaidaMedicamentoTransformacaoPerda, Consumo::LinhaUnica},
-    {"09", EntradaInsumos, Consumo::Grupo},
-    {"11", SaidaInsumoVendaAoConsumidor, Consumo::Grupo},
-    {"13", SaidaInsumoTransferencia, Consumo::Grupo},
-    {"15", SaidaInsumoPerda, Consumo::LinhaUnica},
-    {"41", Consulta, Consumo::LinhaUnica},
+constexpr TDespacho kDespacho[] = {
+    {"31", CabecalhoInventario, TConsumo::LinhaUnica},
+    {"32", InventarioMedicamentos, TConsumo::Grupo},
+    {"33", InventarioInsumos, TConsumo::Grupo},
+    {"01", CabecalhoMovimento, TConsumo::LinhaUnica},
+    {"02", EntradaMedicamentos, TConsumo::Grupo},
+    {"04", SaidaMedicamentoVendaAoConsumidor, TConsumo::Grupo},
+    {"06", SaidaMedicamentoTransferencia, TConsumo::Grupo},
+    {"08", SaidaMedicamentoPerda, TConsumo::LinhaUnica},
+    {"16", EntradaMedicamentoTransformacao, TConsumo::LinhaUnica},
+    {"17", SaidaMedicamentoTransformacaoVendaAoConsumidor, TConsumo::Grupo},
+    {"19", SaidaMedicamentoTransformacaoTransferencia, TConsumo::Grupo},
+    {"21", SaidaMedicamentoTransformacaoPerda, TConsumo::LinhaUnica},
+    {"09", EntradaInsumos, TConsumo::Grupo},
+    {"11", SaidaInsumoVendaAoConsumidor, TConsumo::Grupo},
+    {"13", SaidaInsumoTransferencia, TConsumo::Grupo},
+    {"15", SaidaInsumoPerda, TConsumo::LinhaUnica},
+    {"41", Consulta, TConsumo::LinhaUnica},
 };
 
 }  // namespace
 
-std::span<const CampoDeAcesso> CamposDeAcesso(std::string_view tipo) {
+std::span<const TCampoDeAcesso> CamposDeAcesso(std::string_view tipo) {
   if (tipo == "01" || tipo == "31") return kAcessoCabecalho;
   if (tipo == "41") return kAcessoConsulta;
   return {};
@@ -101,12 +101,12 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
             TObservador* observador) {
   dados = DadosTransmissao{};
   TLeitor leitor(arquivoEntrada);
-  MontagemMensagem montagem(mensagem, leitor, observador);
+  TMontagemMensagem montagem(mensagem, leitor, observador);
   TContexto contexto{leitor, montagem, dados};
   leitor.Avanca();
   while (leitor.Tipo() != "99") {
-    const Despacho* regra = nullptr;
-    for (const Despacho& d : kDespacho)
+    const TDespacho* regra = nullptr;
+    for (const TDespacho& d : kDespacho)
       if (d.tipo == leitor.Tipo()) {
         regra = &d;
         break;
@@ -117,7 +117,7 @@ void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmi
     } else if (observador) {
       observador->LinhaIgnorada(leitor.NumeroLinha(), leitor.Tipo());
     }
-    if (!regra || regra->consumo == Consumo::LinhaUnica) leitor.Avanca();
+    if (!regra || regra->consumo == TConsumo::LinhaUnica) leitor.Avanca();
   }
   // Without a header or query record the service would get blank credentials.
   if (!mensagem.TemRaiz() && !dados.Consulta)

@@ -13,13 +13,13 @@ namespace traducao {
 
 // A field of a header or query record that fills the transmission data rather
 // than an element; `campo.elemento` names the member.
-struct CampoDeAcesso {
-  Campo campo;
+struct TCampoDeAcesso {
+  TCampo campo;
   std::string DadosTransmissao::*destino;
 };
 
 // Those fields of record type `tipo` (01, 31 and 41; none for the others).
-std::span<const CampoDeAcesso> CamposDeAcesso(std::string_view tipo);
+std::span<const TCampoDeAcesso> CamposDeAcesso(std::string_view tipo);
 
 // Reads the whole file up to the end record "99", filling the document and the
 // transmission data, and finishes the document.

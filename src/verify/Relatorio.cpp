@@ -5,8 +5,8 @@
 namespace verificacao {
 namespace {
 
-std::string_view NomeGravidade(Gravidade g) {
-  return g == Gravidade::Erro ? "erro" : "aviso";
+std::string_view NomeGravidade(TGravidade g) {
+  return g == TGravidade::Erro ? "erro" : "aviso";
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::string Json(std::string_view t) {
   return s + "\"";
 }
 
-std::string LinhaTexto(const Achado& a) {
+std::string LinhaTexto(const TAchado& a) {
   std::string s;
   if (a.linha == 0) {
     s = "documento";
@@ -62,7 +62,7 @@ std::string LinhaTexto(const Achado& a) {
   return s;
 }
 
-std::string LinhaJson(const Achado& a) {
+std::string LinhaJson(const TAchado& a) {
   std::string s = "{\"linha\":" + std::to_string(a.linha);
   s += ",\"coluna_inicio\":" + std::to_string(a.colunaInicio);
   s += ",\"coluna_fim\":" + std::to_string(a.colunaFim);
@@ -74,7 +74,7 @@ std::string LinhaJson(const Achado& a) {
   return s + "}";
 }
 
-std::string Resumo(const Resultado& r, bool comEsquema) {
+std::string Resumo(const TResultado& r, bool comEsquema) {
   std::string s = std::to_string(r.erros) + " erro(s) e " + std::to_string(r.avisos) + " aviso(s) em " +
                   std::to_string(r.linhas) + " linha(s)";
   if (r.naoListados > 0) s += " (" + std::to_string(r.naoListados) + " além dos listados)";

@@ -11,12 +11,12 @@
 namespace verificacao {
 
 // "linha N, colunas A-B (campo): erro: texto"
-std::string LinhaTexto(const Achado& a);
+std::string LinhaTexto(const TAchado& a);
 // {"linha":N,"coluna_inicio":A,"coluna_fim":B,"campo":...,"elemento":...,
 //  "gravidade":"erro","codigo":...,"mensagem":...}
-std::string LinhaJson(const Achado& a);
+std::string LinhaJson(const TAchado& a);
 // One line closing the report.
-std::string Resumo(const Resultado& r, bool comEsquema);
+std::string Resumo(const TResultado& r, bool comEsquema);
 
 // A JSON string literal of UTF-8 text, quotes included.
 std::string Json(std::string_view texto);

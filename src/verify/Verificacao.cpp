@@ -21,14 +21,14 @@
 
 namespace verificacao {
 
-void Resultado::Registra(Achado a) {
-  (a.gravidade == Gravidade::Erro ? erros : avisos)++;
+void TResultado::Registra(TAchado a) {
+  (a.gravidade == TGravidade::Erro ? erros : avisos)++;
   achados.push_back(std::move(a));
   if (achados.size() >= 2 * kMaximoAchados) Ordena();
 }
 
-void Resultado::Ordena() {
-  std::stable_sort(achados.begin(), achados.end(), [](const Achado& a, const Achado& b) {
+void TResultado::Ordena() {
+  std::stable_sort(achados.begin(), achados.end(), [](const TAchado& a, const TAchado& b) {
     return a.linha != b.linha ? a.linha < b.linha : a.colunaInicio < b.colunaInicio;
   });
   if (achados.size() > kMaximoAchados) {
@@ -39,53 +39,53 @@ void Resultado::Ordena() {
 
 namespace {
 
-using traducao::Campo;
-using traducao::Parte;
+using traducao::TCampo;
+using traducao::TParte;
 
-enum class Familia { Cabecalho, Movimento, Inventario, Consulta, Fim };
+enum class TFamilia { Cabecalho, Movimento, Inventario, Consulta, Fim };
 
 // What the checker needs to know of each record type: the dispatch (which
 // lines open groups and which are their items) and where each record ends.
-struct TipoRegistro {
+struct TTipoRegistro {
   std::string_view tipo;
-  Familia familia;
+  TFamilia familia;
   std::string_view itens;  // item type of a group's first line
   std::string_view grupo;  // for an item type, the type of its group's first line
   int tamanho;             // end of the record's last field
 };
 
 // clang-format off
-constexpr TipoRegistro kTipos[] = {
-    {"01", Familia::Cabecalho, {}, {}, 254},
-    {"31", Familia::Cabecalho, {}, {}, 254},
-    {"41", Familia::Consulta, {}, {}, 259},
-    {"99", Familia::Fim, {}, {}, 2},
-    {"02", Familia::Movimento, "03", {}, 56},
-    {"03", Familia::Movimento, {}, "02", 43},
-    {"04", Familia::Movimento, "05", {}, 443},
-    {"05", Familia::Movimento, {}, "04", 43},
-    {"06", Familia::Movimento, "07", {}, 56},
-    {"07", Familia::Movimento, {}, "06", 42},
-    {"08", Familia::Movimento, {}, {}, 52},
-    {"09", Familia::Movimento, "10", {}, 56},
-    {"10", Familia::Movimento, {}, "09", 53},
-    {"11", Familia::Movimento, "12", {}, 443},
-    {"12", Familia::Movimento, {}, "11", 61},
-    {"13", Familia::Movimento, "14", {}, 56},
-    {"14", Familia::Movimento, {}, "13", 52},
-    {"15", Familia::Movimento, {}, {}, 76},
-    {"16", Familia::Movimento, {}, {}, 61},
-    {"17", Familia::Movimento, "18", {}, 443},
-    {"18", Familia::Movimento, {}, "17", 58},
-    {"19", Familia::Movimento, "20", {}, 56},
-    {"20", Familia::Movimento, {}, "19", 46},
-    {"21", Familia::Movimento, {}, {}, 56},
-    {"32", Familia::Inventario, {}, {}, 43},
-    {"33", Familia::Inventario, {}, {}, 53},
+constexpr TTipoRegistro kTipos[] = {
+    {"01", TFamilia::Cabecalho, {}, {}, 254},
+    {"31", TFamilia::Cabecalho, {}, {}, 254},
+    {"41", TFamilia::Consulta, {}, {}, 259},
+    {"99", TFamilia::Fim, {}, {}, 2},
+    {"02", TFamilia::Movimento, "03", {}, 56},
+    {"03", TFamilia::Movimento, {}, "02", 43},
+    {"04", TFamilia::Movimento, "05", {}, 443},
+    {"05", TFamilia::Movimento, {}, "04", 43},
+    {"06", TFamilia::Movimento, "07", {}, 56},
+    {"07", TFamilia::Movimento, {}, "06", 42},
+    {"08", TFamilia::Movimento, {}, {}, 52},
+    {"09", TFamilia::Movimento, "10", {}, 56},
+    {"10", TFamilia::Movimento, {}, "09", 53},
+    {"11", TFamilia::Movimento, "12", {}, 443},
+    {"12", TFamilia::Movimento, {}, "11", 61},
+    {"13", TFamilia::Movimento, "14", {}, 56},
+    {"14", TFamilia::Movimento, {}, "13", 52},
+    {"15", TFamilia::Movimento, {}, {}, 76},
+    {"16", TFamilia::Movimento, {}, {}, 61},
+    {"17", TFamilia::Movimento, "18", {}, 443},
+    {"18", TFamilia::Movimento, {}, "17", 58},
+    {"19", TFamilia::Movimento, "20", {}, 56},
+    {"20", TFamilia::Movimento, {}, "19", 46},
+    {"21", TFamilia::Movimento, {}, {}, 56},
+    {"32", TFamilia::Inventario, {}, {}, 43},
+    {"33", TFamilia::Inventario, {}, {}, 53},
 };
 // clang-format on
 
-const TipoRegistro* BuscaTipo(std::string_view tipo) {
+const TTipoRegistro* BuscaTipo(std::string_view tipo) {
   for (const auto& t : kTipos)
     if (t.tipo == tipo) return &t;
   return nullptr;
@@ -93,7 +93,7 @@ const TipoRegistro* BuscaTipo(std::string_view tipo) {
 
 // A sale header ends with the second source of the prescriber's council, read
 // only when the first one is blank.
-int TamanhoDoRegistro(const TipoRegistro& t, std::string_view linha) {
+int TamanhoDoRegistro(const TTipoRegistro& t, std::string_view linha) {
   if (t.tamanho == 443 && !traducao::CampoAparado(linha, 161, 4).empty()) return 433;
   return t.tamanho;
 }
@@ -113,7 +113,7 @@ std::string Utf8Seguro(const std::string& s) {
 }
 
 // Which test a field gets, decided once per field of the layouts.
-enum class Teste {
+enum class TTeste {
   Nenhum,
   Cnpj,
   Cpf,
@@ -128,29 +128,29 @@ enum class Teste {
   NumeroDocumento,
 };
 
-Teste TesteDoCampo(const Campo& c) {
+TTeste TesteDoCampo(const TCampo& c) {
   const std::string_view e = c.elemento;
-  if (c.regra == traducao::Regra::Data) {
-    if (e == "dataInicio") return Teste::InicioPeriodo;
-    if (e == "dataFim") return Teste::FimPeriodo;
+  if (c.regra == traducao::TRegra::Data) {
+    if (e == "dataInicio") return TTeste::InicioPeriodo;
+    if (e == "dataFim") return TTeste::FimPeriodo;
     for (std::string_view m :
          {"dataRecebimentoMedicamento", "dataVendaMedicamento", "dataTransferenciaMedicamento",
           "dataPerdaMedicamento", "dataTransformacaoEntrada", "dataRecebimentoInsumo", "dataVendaInsumo",
           "dataTransferenciaInsumo", "dataPerdaInsumo"})
-      if (e == m) return Teste::DataMovimento;
-    return Teste::Data;
+      if (e == m) return TTeste::DataMovimento;
+    return TTeste::Data;
   }
   if (e == "cnpjEmissor" || e == "cnpjOrigem" || e == "cnpjDestino" || e == "insumoCNPJFornecedor")
-    return Teste::Cnpj;
-  if (e == "cpfTransmissor") return Teste::Cpf;
-  if (e == "quantidadeMedicamento") return Teste::QuantidadeInteira;
+    return TTeste::Cnpj;
+  if (e == "cpfTransmissor") return TTeste::Cpf;
+  if (e == "quantidadeMedicamento") return TTeste::QuantidadeInteira;
   if (e == "quantidadeInsumo" || e == "quantidadeInsumoPerda" ||
       e == "quantidadeDeInsumoPorUnidadeFarmacotecnica" || e == "quantidadeDeUnidadesFarmacotecnicas")
-    return Teste::Quantidade;
-  if (e == "registroMSMedicamento") return Teste::RegistroMs;
-  if (e == "tipoDocumento") return Teste::TipoDocumento;
-  if (e == "numeroDocumento") return Teste::NumeroDocumento;
-  return Teste::Nenhum;
+    return TTeste::Quantidade;
+  if (e == "registroMSMedicamento") return TTeste::RegistroMs;
+  if (e == "tipoDocumento") return TTeste::TipoDocumento;
+  if (e == "numeroDocumento") return TTeste::NumeroDocumento;
+  return TTeste::Nenhum;
 }
 
 // The buyer's document type that the agency's schema lists for a CNPJ.
@@ -160,7 +160,7 @@ constexpr std::string_view kDocumentoCnpj = "62";
 // with the file, so it lives in two temporary files (the main part and the
 // ingredient part, which the document holds after the main one) and is read
 // back in step with the validation.
-class Mapa {
+class TMapa {
  public:
   struct Entrada {
     std::int64_t linha = 0;
@@ -168,26 +168,26 @@ class Mapa {
     std::uint32_t campo = 0;  // 0: no field
   };
 
-  Mapa() : partes_{std::tmpfile(), std::tmpfile()} {
-    if (!partes_[0] || !partes_[1]) throw FalhaVerificacao("não foi possível criar um arquivo temporário");
+  TMapa() : partes_{std::tmpfile(), std::tmpfile()} {
+    if (!partes_[0] || !partes_[1]) throw EVerificacao("não foi possível criar um arquivo temporário");
     campos_.push_back(nullptr);
   }
-  ~Mapa() {
+  ~TMapa() {
     for (std::FILE* f : partes_)
       if (f) std::fclose(f);
   }
-  Mapa(const Mapa&) = delete;
-  Mapa& operator=(const Mapa&) = delete;
+  TMapa(const TMapa&) = delete;
+  TMapa& operator=(const TMapa&) = delete;
 
-  void Grava(Parte parte, long linha, std::string_view nome, const Campo* campo) {
+  void Grava(TParte parte, long linha, std::string_view nome, const TCampo* campo) {
     Entrada e{linha, Indice(nomes_, indiceNomes_, nome), 0};
     if (campo) {
       const auto [it, novo] = indiceCampos_.try_emplace(campo, static_cast<std::uint32_t>(campos_.size()));
       if (novo) campos_.push_back(campo);
       e.campo = it->second;
     }
-    if (std::fwrite(&e, sizeof e, 1, partes_[parte == Parte::Principal ? 0 : 1]) != 1)
-      throw FalhaVerificacao("não foi possível gravar o arquivo temporário");
+    if (std::fwrite(&e, sizeof e, 1, partes_[parte == TParte::Principal ? 0 : 1]) != 1)
+      throw EVerificacao("não foi possível gravar o arquivo temporário");
   }
 
   void Rebobina() {
@@ -205,7 +205,7 @@ class Mapa {
   }
 
   std::string_view Nome(const Entrada& e) const { return nomes_[e.nome]; }
-  const Campo* CampoDe(const Entrada& e) const { return campos_[e.campo]; }
+  const TCampo* CampoDe(const Entrada& e) const { return campos_[e.campo]; }
 
  private:
   // The names are kept as copies: a deque never moves what it holds, so the
@@ -224,15 +224,15 @@ class Mapa {
   int lendo_ = 0;
   std::deque<std::string> nomes_;
   std::unordered_map<std::string_view, std::uint32_t> indiceNomes_;
-  std::vector<const Campo*> campos_;
-  std::unordered_map<const Campo*, std::uint32_t> indiceCampos_;
+  std::vector<const TCampo*> campos_;
+  std::unordered_map<const TCampo*, std::uint32_t> indiceCampos_;
 };
 
 // Hears the translation and reads the input beside it, one line behind the
 // translation's events, so that every line gets its line checks once.
-class Coletor : public traducao::TObservador {
+class TColetor : public traducao::TObservador {
  public:
-  Coletor(const std::string& entrada, Resultado& r, bool comMapa) : leitor_(entrada), r_(r) {
+  TColetor(const std::string& entrada, TResultado& r, bool comMapa) : leitor_(entrada), r_(r) {
     if (comMapa) mapa_.emplace();
   }
 
@@ -249,7 +249,7 @@ class Coletor : public traducao::TObservador {
     AvancaAte(linha);
   }
 
-  void Elemento(Parte parte, long linha, std::string_view elemento, const Campo* campo,
+  void Elemento(TParte parte, long linha, std::string_view elemento, const TCampo* campo,
                 std::string_view valor) override {
     if (mapa_) mapa_->Grava(parte, linha, elemento, campo);
     ouvida_ = std::max(ouvida_, linha);
@@ -272,7 +272,7 @@ class Coletor : public traducao::TObservador {
     FechaGrupo();
     const long ultima = std::max(lidas_, 1L);
     if (!viuFim_)
-      Acha(ultima, 1, 2, {}, {}, Gravidade::Erro, "sem-registro-final",
+      Acha(ultima, 1, 2, {}, {}, TGravidade::Erro, "sem-registro-final",
            "o arquivo termina sem o registro final \"99\"; o comunicador recusa um arquivo incompleto");
     if (!falha_.empty()) {
       r_.linhaFalha = linhaFalha_;
@@ -281,26 +281,26 @@ class Coletor : public traducao::TObservador {
                            (linhaUtf8_ != 0 && linhaUtf8_ <= linhaFalha_ + 1) ||
                            (!viuCabecalho_ && !consulta);
       if (!coberta)
-        Acha(linhaFalha_, 1, 2, {}, {}, Gravidade::Erro, "falha-traducao",
+        Acha(linhaFalha_, 1, 2, {}, {}, TGravidade::Erro, "falha-traducao",
              "o comunicador para nesta linha: " + falha_);
     }
     if (!viuCabecalho_ && !consulta && !avisouSemCabecalho_)
-      Acha(1, 1, 2, {}, {}, Gravidade::Erro, "sem-cabecalho",
+      Acha(1, 1, 2, {}, {}, TGravidade::Erro, "sem-cabecalho",
            "o arquivo não tem registro de cabeçalho (01 ou 31): a mensagem enviada não teria conteúdo");
     if (aposFim_ > 0)
-      Acha(primeiraAposFim_, 1, 2, {}, {}, Gravidade::Aviso, "linhas-apos-fim",
+      Acha(primeiraAposFim_, 1, 2, {}, {}, TGravidade::Aviso, "linhas-apos-fim",
            std::to_string(aposFim_) + " linha(s) depois do registro final \"99\" (linha " +
                std::to_string(linhaFim_) + "): o comunicador não as lê");
     r_.linhas = lidas_;
   }
 
-  Mapa* MapaDosElementos() { return mapa_ ? &*mapa_ : nullptr; }
+  TMapa* MapaDosElementos() { return mapa_ ? &*mapa_ : nullptr; }
 
-  void Acha(long linha, int inicio, int fim, std::string campo, std::string elemento, Gravidade g,
+  void Acha(long linha, int inicio, int fim, std::string campo, std::string elemento, TGravidade g,
             std::string codigo, std::string mensagem) {
-    if (g == Gravidade::Erro) linhaComErro_ = linha;
-    r_.Registra(Achado{linha, inicio, fim, std::move(campo), std::move(elemento), g, std::move(codigo),
-                       std::move(mensagem)});
+    if (g == TGravidade::Erro) linhaComErro_ = linha;
+    r_.Registra(TAchado{linha, inicio, fim, std::move(campo), std::move(elemento), g, std::move(codigo),
+                        std::move(mensagem)});
   }
 
  private:
@@ -315,7 +315,7 @@ class Coletor : public traducao::TObservador {
 
   void FechaGrupo() {
     if (grupo_ && itensNoGrupo_ == 0)
-      Acha(linhaGrupo_, 1, 2, {}, {}, Gravidade::Aviso, "grupo-sem-itens",
+      Acha(linhaGrupo_, 1, 2, {}, {}, TGravidade::Aviso, "grupo-sem-itens",
            "grupo \"" + std::string(grupo_->tipo) + "\" sem nenhum registro \"" + std::string(grupo_->itens) +
                "\" logo depois dele");
     grupo_ = nullptr;
@@ -328,18 +328,18 @@ class Coletor : public traducao::TObservador {
     }
     const std::string_view tipo = linha.substr(0, std::min<std::size_t>(2, linha.size()));
     if (n == 1 && linha.substr(0, 3) == plataforma::kMarcaUtf8) {
-      Acha(n, 1, 3, {}, {}, Gravidade::Erro, "marca-utf8",
+      Acha(n, 1, 3, {}, {}, TGravidade::Erro, "marca-utf8",
            "o arquivo começa com a marca de ordem de bytes do UTF-8 e o tipo do registro não é reconhecido; "
            "grave-o em Windows-1252 (ANSI), sem a marca");
     } else if (const auto p = plataforma::PosicaoUtf8Latino(linha); p != std::string_view::npos) {
       const int c = static_cast<int>(p) + 1;
       if (linhaUtf8_ == 0) linhaUtf8_ = n;
-      Acha(n, c, c + 1, {}, {}, Gravidade::Erro, "texto-utf8",
+      Acha(n, c, c + 1, {}, {}, TGravidade::Erro, "texto-utf8",
            "texto gravado em UTF-8 (acentos como \"" + Texto(linha.substr(p, 2)) +
                "\"); o arquivo deve ser Windows-1252 (ANSI): o comunicador recusa o arquivo");
     }
 
-    const TipoRegistro* t = BuscaTipo(tipo);
+    const TTipoRegistro* t = BuscaTipo(tipo);
     bool item = false;
     bool ignorada;
     if (grupo_ && tipo == grupo_->itens) {
@@ -358,7 +358,7 @@ class Coletor : public traducao::TObservador {
     // While the translation runs, its dispatch says which lines it skipped.
     if (traduzindo_) ignorada = ignorada_ == n;
 
-    if (t && t->familia == Familia::Fim && !ignorada) {
+    if (t && t->familia == TFamilia::Fim && !ignorada) {
       viuFim_ = true;
       linhaFim_ = n;
       return;
@@ -372,7 +372,7 @@ class Coletor : public traducao::TObservador {
       const auto b = static_cast<unsigned char>(linha[i]);
       if (b < 0x20 && b != '\t') {
         const int c = static_cast<int>(i) + 1;
-        Acha(n, c, c, {}, {}, Gravidade::Aviso, "caractere-controle",
+        Acha(n, c, c, {}, {}, TGravidade::Aviso, "caractere-controle",
              "caractere de controle (código " + std::to_string(b) + ") na coluna " + std::to_string(c) +
                  "; o XML não o admite dentro de um valor");
         break;
@@ -381,7 +381,7 @@ class Coletor : public traducao::TObservador {
     if (t) {
       const int tamanho = TamanhoDoRegistro(*t, linha);
       if (static_cast<int>(linha.size()) < tamanho)
-        Acha(n, static_cast<int>(linha.size()) + 1, tamanho, {}, {}, Gravidade::Aviso, "linha-curta",
+        Acha(n, static_cast<int>(linha.size()) + 1, tamanho, {}, {}, TGravidade::Aviso, "linha-curta",
              "linha com " + std::to_string(linha.size()) + " caracteres, menor que o registro \"" +
                  std::string(t->tipo) + "\" (" + std::to_string(tamanho) +
                  "): os campos que faltam vão vazios");
@@ -389,7 +389,7 @@ class Coletor : public traducao::TObservador {
     }
   }
 
-  void Ignorada(long n, std::string_view tipo, const TipoRegistro* t) {
+  void Ignorada(long n, std::string_view tipo, const TTipoRegistro* t) {
     std::string texto;
     if (tipo.empty()) {
       texto = "linha vazia: o comunicador a ignora";
@@ -407,14 +407,14 @@ class Coletor : public traducao::TObservador {
       if (digito && BuscaTipo(std::string{'0', digito}))
         texto += " (seria \"0" + std::string(1, digito) + "\"?)";
     }
-    Acha(n, 1, std::max(1, static_cast<int>(tipo.size())), {}, {}, Gravidade::Aviso, "linha-ignorada",
+    Acha(n, 1, std::max(1, static_cast<int>(tipo.size())), {}, {}, TGravidade::Aviso, "linha-ignorada",
          std::move(texto));
   }
 
-  void Estrutura(long n, const TipoRegistro& t, bool item) {
-    if (t.familia == Familia::Cabecalho) {
+  void Estrutura(long n, const TTipoRegistro& t, bool item) {
+    if (t.familia == TFamilia::Cabecalho) {
       if (viuCabecalho_) {
-        Acha(n, 1, 2, {}, {}, Gravidade::Erro, "cabecalho-repetido",
+        Acha(n, 1, 2, {}, {}, TGravidade::Erro, "cabecalho-repetido",
              "segundo registro de cabeçalho; a mensagem admite um só (o primeiro está na linha " +
                  std::to_string(linhaCabecalho_) + ")");
       } else {
@@ -424,72 +424,72 @@ class Coletor : public traducao::TObservador {
       }
       return;
     }
-    if (t.familia != Familia::Movimento && t.familia != Familia::Inventario) return;
+    if (t.familia != TFamilia::Movimento && t.familia != TFamilia::Inventario) return;
     if (!viuCabecalho_) {
       if (!avisouSemCabecalho_)
-        Acha(n, 1, 2, {}, {}, Gravidade::Erro, "sem-cabecalho",
+        Acha(n, 1, 2, {}, {}, TGravidade::Erro, "sem-cabecalho",
              "registro \"" + std::string(t.tipo) +
                  "\" antes do registro de cabeçalho (01 ou 31): o comunicador para aqui");
       avisouSemCabecalho_ = true;
       return;
     }
     if (item) return;
-    if (cabecalho_ == "01" && t.familia == Familia::Inventario)
-      Acha(n, 1, 2, {}, {}, Gravidade::Erro, "outra-familia",
+    if (cabecalho_ == "01" && t.familia == TFamilia::Inventario)
+      Acha(n, 1, 2, {}, {}, TGravidade::Erro, "outra-familia",
            "registro \"" + std::string(t.tipo) +
                "\" de inventário num arquivo de movimentação (cabeçalho \"01\")");
-    if (cabecalho_ == "31" && t.familia == Familia::Movimento)
-      Acha(n, 1, 2, {}, {}, Gravidade::Erro, "outra-familia",
+    if (cabecalho_ == "31" && t.familia == TFamilia::Movimento)
+      Acha(n, 1, 2, {}, {}, TGravidade::Erro, "outra-familia",
            "registro \"" + std::string(t.tipo) +
                "\" de movimentação num arquivo de inventário (cabeçalho \"31\")");
   }
 
-  Teste TesteDe(const Campo& c) {
-    const auto [it, novo] = testes_.try_emplace(&c, Teste::Nenhum);
+  TTeste TesteDe(const TCampo& c) {
+    const auto [it, novo] = testes_.try_emplace(&c, TTeste::Nenhum);
     if (novo) it->second = TesteDoCampo(c);
     return it->second;
   }
 
-  void AchaCampo(long linha, const Campo& c, std::string codigo, std::string mensagem) {
-    const int tamanho = c.regra == traducao::Regra::Data ? 8 : c.tamanho;
+  void AchaCampo(long linha, const TCampo& c, std::string codigo, std::string mensagem) {
+    const int tamanho = c.regra == traducao::TRegra::Data ? 8 : c.tamanho;
     Acha(linha, c.posicao, c.posicao + tamanho - 1, std::string(c.elemento), std::string(c.elemento),
-         Gravidade::Erro, std::move(codigo), std::move(mensagem));
+         TGravidade::Erro, std::move(codigo), std::move(mensagem));
   }
 
-  void VerificaCampo(long linha, const Campo& c, std::string_view v) {
+  void VerificaCampo(long linha, const TCampo& c, std::string_view v) {
     switch (TesteDe(c)) {
-      case Teste::Nenhum:
+      case TTeste::Nenhum:
         return;
-      case Teste::Cnpj:
+      case TTeste::Cnpj:
         if (!CnpjValido(v))
           AchaCampo(linha, c, "cnpj",
                     "CNPJ " + Aspas(v) +
                         (v.size() == 14 && SoDigitos(v) ? " com dígitos verificadores errados"
                                                         : " deve ter 14 dígitos"));
         return;
-      case Teste::Cpf:
+      case TTeste::Cpf:
         if (!CpfValido(v))
           AchaCampo(linha, c, "cpf",
                     "CPF " + Aspas(v) +
                         (v.size() == 11 && SoDigitos(v) ? " com dígitos verificadores errados"
                                                         : " deve ter 11 dígitos"));
         return;
-      case Teste::InicioPeriodo:
+      case TTeste::InicioPeriodo:
         inicio_ = DataValida(v) ? std::string(v) : std::string();
         if (inicio_.empty()) DataInvalida(linha, c, v);
         return;
-      case Teste::FimPeriodo:
+      case TTeste::FimPeriodo:
         fim_ = DataValida(v) ? std::string(v) : std::string();
         if (fim_.empty()) {
           DataInvalida(linha, c, v);
         } else if (!inicio_.empty() && inicio_ > fim_) {
-          Acha(linha, 28, 43, std::string(c.elemento), std::string(c.elemento), Gravidade::Erro, "periodo",
+          Acha(linha, 28, 43, std::string(c.elemento), std::string(c.elemento), TGravidade::Erro, "periodo",
                "o início do período (" + inicio_ + ") é depois do fim (" + fim_ + ")");
           inicio_.clear();
           fim_.clear();
         }
         return;
-      case Teste::DataMovimento:
+      case TTeste::DataMovimento:
         if (!DataValida(v)) {
           DataInvalida(linha, c, v);
         } else if (!inicio_.empty() && !fim_.empty() && (v < inicio_ || v > fim_)) {
@@ -498,12 +498,12 @@ class Coletor : public traducao::TObservador {
               "data " + std::string(v) + " fora do período do arquivo (" + inicio_ + " a " + fim_ + ")");
         }
         return;
-      case Teste::Data:
+      case TTeste::Data:
         if (!DataValida(v)) DataInvalida(linha, c, v);
         return;
-      case Teste::QuantidadeInteira:
-      case Teste::Quantidade: {
-        const bool inteira = TesteDe(c) == Teste::QuantidadeInteira;
+      case TTeste::QuantidadeInteira:
+      case TTeste::Quantidade: {
+        const bool inteira = TesteDe(c) == TTeste::QuantidadeInteira;
         if (!QuantidadePositiva(v, inteira))
           AchaCampo(linha, c, "quantidade",
                     "quantidade " + Aspas(v) +
@@ -511,16 +511,16 @@ class Coletor : public traducao::TObservador {
                                  : " não é um número positivo (use ponto para as decimais)"));
         return;
       }
-      case Teste::RegistroMs:
+      case TTeste::RegistroMs:
         if (v.size() != 13 || !SoDigitos(v))
           AchaCampo(linha, c, "registro-ms",
                     "registro no Ministério da Saúde " + Aspas(v) + " deve ter 13 dígitos");
         return;
-      case Teste::TipoDocumento:
+      case TTeste::TipoDocumento:
         tipoDocumento_ = v;
         linhaTipoDocumento_ = linha;
         return;
-      case Teste::NumeroDocumento:
+      case TTeste::NumeroDocumento:
         if (linhaTipoDocumento_ == linha && tipoDocumento_ == kDocumentoCnpj) {
           std::string digitos;
           for (char ch : v)
@@ -533,13 +533,13 @@ class Coletor : public traducao::TObservador {
     }
   }
 
-  void DataInvalida(long linha, const Campo& c, std::string_view v) {
+  void DataInvalida(long linha, const TCampo& c, std::string_view v) {
     AchaCampo(linha, c, "data", "\"" + Texto(v) + "\" não é uma data do calendário (o campo tem AAAAMMDD)");
   }
 
-  plataforma::LeitorArquivo leitor_;
-  Resultado& r_;
-  std::optional<Mapa> mapa_;
+  plataforma::TLeitorArquivo leitor_;
+  TResultado& r_;
+  std::optional<TMapa> mapa_;
   std::string linha_;
   long lidas_ = 0;
   long ouvida_ = 0;
@@ -550,7 +550,7 @@ class Coletor : public traducao::TObservador {
   long linhaUtf8_ = 0;  // first line with text in UTF-8, where the communicator stops
   long linhaComErro_ = 0;
 
-  const TipoRegistro* grupo_ = nullptr;
+  const TTipoRegistro* grupo_ = nullptr;
   long linhaGrupo_ = 0;
   long itensNoGrupo_ = 0;
 
@@ -566,16 +566,16 @@ class Coletor : public traducao::TObservador {
   std::string inicio_, fim_;
   std::string tipoDocumento_;
   long linhaTipoDocumento_ = 0;
-  std::unordered_map<const Campo*, Teste> testes_;
+  std::unordered_map<const TCampo*, TTeste> testes_;
 
   bool erroNaLinhaDaFalha_ = false;
 };
 
 // Traces each schema error to the element's line and field, reading the map
 // in step with the validator.
-class Receptor : public plataforma::ReceptorValidacao {
+class TReceptor : public plataforma::TReceptorValidacao {
  public:
-  Receptor(Mapa& mapa, Coletor& coletor) : mapa_(mapa), coletor_(coletor) { mapa_.Rebobina(); }
+  TReceptor(TMapa& mapa, TColetor& coletor) : mapa_(mapa), coletor_(coletor) { mapa_.Rebobina(); }
 
   void Abre(long ordinal, std::string_view nome) override {
     Aberto a{ordinal, {}, false};
@@ -598,28 +598,28 @@ class Receptor : public plataforma::ReceptorValidacao {
     std::string campo;
     if (a && a->conhecida) {
       linha = static_cast<long>(a->entrada.linha);
-      if (const Campo* c = mapa_.CampoDe(a->entrada)) {
+      if (const TCampo* c = mapa_.CampoDe(a->entrada)) {
         inicio = c->posicao;
-        fim = c->posicao + (c->regra == traducao::Regra::Data ? 8 : c->tamanho) - 1;
+        fim = c->posicao + (c->regra == traducao::TRegra::Data ? 8 : c->tamanho) - 1;
         campo = c->elemento;
       } else {
         inicio = 1;
         fim = 2;
       }
     }
-    coletor_.Acha(linha, inicio, fim, campo, std::string(nome), Gravidade::Erro, "schema",
+    coletor_.Acha(linha, inicio, fim, campo, std::string(nome), TGravidade::Erro, "schema",
                   "recusado pelo schema: " + std::string(mensagem));
   }
 
  private:
   struct Aberto {
     long ordinal = 0;
-    Mapa::Entrada entrada;
+    TMapa::Entrada entrada;
     bool conhecida = false;
   };
 
-  Mapa& mapa_;
-  Coletor& coletor_;
+  TMapa& mapa_;
+  TColetor& coletor_;
   std::vector<Aberto> abertos_;
   Aberto fechado_;
 };
@@ -633,8 +633,8 @@ std::string CaminhoTemporario() {
 
 }  // namespace
 
-std::string DescreveEsquema(const plataforma::ErroEsquema& e) {
-  using Motivo = plataforma::ErroEsquema::Motivo;
+std::string DescreveEsquema(const plataforma::EEsquema& e) {
+  using Motivo = plataforma::EEsquema::Motivo;
   switch (e.Qual()) {
     case Motivo::Abertura:
       return "não foi possível abrir o schema " + e.Caminho() + ": " + e.TextoSistema();
@@ -648,28 +648,28 @@ std::string DescreveEsquema(const plataforma::ErroEsquema& e) {
   return frase;
 }
 
-Resultado Verifica(const std::string& entrada, const std::string& esquema) {
+TResultado Verifica(const std::string& entrada, const std::string& esquema) {
   if (!plataforma::ArquivoExiste(entrada))
-    throw FalhaVerificacao("arquivo de entrada não encontrado: " + entrada);
-  std::optional<plataforma::EsquemaXml> xsd;
+    throw EVerificacao("arquivo de entrada não encontrado: " + entrada);
+  std::optional<plataforma::TEsquemaXml> xsd;
   if (!esquema.empty()) {
     try {
       xsd.emplace(esquema);
-    } catch (const plataforma::ErroEsquema& e) {
-      throw FalhaVerificacao(DescreveEsquema(e));
+    } catch (const plataforma::EEsquema& e) {
+      throw EVerificacao(DescreveEsquema(e));
     } catch (const std::exception& e) {
-      throw FalhaVerificacao(e.what());
+      throw EVerificacao(e.what());
     }
   }
 
-  Resultado r;
-  std::optional<Coletor> coletor;
+  TResultado r;
+  std::optional<TColetor> coletor;
   try {
     coletor.emplace(entrada, r, xsd.has_value());
-  } catch (const FalhaVerificacao&) {
+  } catch (const EVerificacao&) {
     throw;
   } catch (const std::exception& e) {
-    throw FalhaVerificacao(e.what());
+    throw EVerificacao(e.what());
   }
   const std::string xml = CaminhoTemporario();
   traducao::TMensagem mensagem(xml);
@@ -684,7 +684,7 @@ Resultado Verifica(const std::string& entrada, const std::string& esquema) {
   coletor->Termina(dados.Consulta);
 
   if (xsd && traduzida && mensagem.TemRaiz()) {
-    Receptor receptor(*coletor->MapaDosElementos(), *coletor);
+    TReceptor receptor(*coletor->MapaDosElementos(), *coletor);
     r.esquemaAplicado = true;
     xsd->Valida(xml, receptor);
   }

@@ -14,7 +14,7 @@
 namespace verificacao {
 
 // The check itself could not run: the input or the schema cannot be read.
-class FalhaVerificacao : public std::runtime_error {
+class EVerificacao : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -23,24 +23,24 @@ class FalhaVerificacao : public std::runtime_error {
 // on every line still ends in bounded memory.
 constexpr std::size_t kMaximoAchados = 10000;
 
-struct Resultado {
-  std::vector<Achado> achados;  // in input order, the first kMaximoAchados
-  long erros = 0;               // every one found, listed or not
+struct TResultado {
+  std::vector<TAchado> achados;  // in input order, the first kMaximoAchados
+  long erros = 0;                // every one found, listed or not
   long avisos = 0;
   long naoListados = 0;
   long linhas = 0;
   bool esquemaAplicado = false;
   long linhaFalha = 0;  // where the translation stopped, 0 when it went through
 
-  void Registra(Achado a);
+  void Registra(TAchado a);
   // Puts the findings in input order and drops those beyond the limit.
   void Ordena();
 };
 
 // The sentence for a schema that could not be read or compiled.
-std::string DescreveEsquema(const plataforma::ErroEsquema& e);
+std::string DescreveEsquema(const plataforma::EEsquema& e);
 
 // `esquema` empty: no schema validation.
-Resultado Verifica(const std::string& entrada, const std::string& esquema);
+TResultado Verifica(const std::string& entrada, const std::string& esquema);
 
 }  // namespace verificacao

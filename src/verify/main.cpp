@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   if (!esquemaDado) esquema = submissao::Configuracao("TRAMALDO_XSD");
 
   try {
-    const verificacao::Resultado r = verificacao::Verifica(entrada, esquema);
+    const verificacao::TResultado r = verificacao::Verifica(entrada, esquema);
     std::string saida;
     for (const auto& a : r.achados)
       saida += (json ? verificacao::LinhaJson(a) : verificacao::LinhaTexto(a)) + "\n";

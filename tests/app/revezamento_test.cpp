@@ -116,7 +116,7 @@ TEST(Revezamento, TheSecondRunWaitsUpToTheLimitAndFailsClearly) {
   apoio::GravaArquivo("a.txt", Movimento("11111111000111", 1));
   apoio::GravaArquivo("RET", "resultado antigo\r\n");
   {
-    plataforma::TravaArquivo outraExecucao("tramaldo.lock", 5);
+    plataforma::TTravaArquivo outraExecucao("tramaldo.lock", 5);
     const auto inicio = std::chrono::steady_clock::now();
     const auto r = apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"},
                                   Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1", "TRAMALDO_STATUS=1"}));

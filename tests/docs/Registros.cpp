@@ -15,8 +15,8 @@
 namespace registros {
 namespace {
 
-using traducao::Campo;
-using traducao::Regra;
+using traducao::TCampo;
+using traducao::TRegra;
 
 // Beyond the last position any layout reads.
 constexpr std::size_t kLargura = 600;
@@ -75,13 +75,13 @@ std::string Cheia(std::string_view tipo) {
   return l;
 }
 
-std::string_view NomeRegra(Regra r) {
+std::string_view NomeRegra(TRegra r) {
   switch (r) {
-    case Regra::Aparado:
+    case TRegra::Aparado:
       return "trimmed";
-    case Regra::Bruto:
+    case TRegra::Bruto:
       return "as is";
-    case Regra::Data:
+    case TRegra::Data:
       return "date";
   }
   return "?";
@@ -89,7 +89,7 @@ std::string_view NomeRegra(Regra r) {
 
 // One element the sample line filled, with where it stands in the message.
 struct Elemento {
-  Campo campo;
+  TCampo campo;
   std::string dentro;  // the ancestors below the root, joined by '/'
 };
 
@@ -104,8 +104,8 @@ bool operator<(const Elemento& a, const Elemento& b) {
 }
 
 struct Ouvinte : traducao::TObservador {
-  std::vector<std::pair<long, Campo>> campos;
-  void ElementoDeCampo(long linha, const Campo& c) override { campos.emplace_back(linha, c); }
+  std::vector<std::pair<long, TCampo>> campos;
+  void ElementoDeCampo(long linha, const TCampo& c) override { campos.emplace_back(linha, c); }
 };
 
 // The leaf elements in document order, each with its ancestors below the root.
@@ -178,7 +178,7 @@ std::string Lista(const std::vector<std::string>& itens) {
   return s;
 }
 
-std::string Posicao(const Campo& c) {
+std::string Posicao(const TCampo& c) {
   return "position " + std::to_string(c.posicao);
 }
 
@@ -195,7 +195,7 @@ void EscreveRegistro(std::ostringstream& md, const Registro& r) {
   std::vector<std::vector<std::string>> notas(cheia.size());
   std::vector<std::pair<Elemento, std::string>> extras;  // found only with a blank field
   for (std::size_t i = 0; i < cheia.size(); ++i) {
-    const Campo& c = cheia[i].campo;
+    const TCampo& c = cheia[i].campo;
     std::vector<std::string> variante = linhas;
     variante.back().replace(static_cast<std::size_t>(c.posicao - 1), static_cast<std::size_t>(c.tamanho),
                             static_cast<std::size_t>(c.tamanho), ' ');

@@ -22,7 +22,7 @@ TEST(Registros, EveryTypeReadIsDocumented) {
   struct Ouvinte : traducao::TObservador {
     bool ignorada = false, lida = false;
     void LinhaIgnorada(long linha, std::string_view) override { ignorada |= linha == 2; }
-    void ElementoDeCampo(long linha, const traducao::Campo&) override { lida |= linha == 2; }
+    void ElementoDeCampo(long linha, const traducao::TCampo&) override { lida |= linha == 2; }
   };
   const auto documentados = registros::TiposDocumentados();
   apoio::DiretorioTemporario dir;

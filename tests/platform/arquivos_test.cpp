@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> LeLinhas(const std::string& conteudo) {
   apoio::GravaArquivo("entrada.txt", conteudo);
-  plataforma::LeitorArquivo leitor("entrada.txt");
+  plataforma::TLeitorArquivo leitor("entrada.txt");
   std::vector<std::string> linhas;
   std::string linha;
   while (leitor.LeLinha(linha)) linhas.push_back(linha);
@@ -44,10 +44,10 @@ TEST(LeitorArquivo, LinesLongerThanTheBuffer) {
 TEST(LeitorArquivo, AMissingFileTellsItsNameAndTheReason) {
   apoio::DiretorioTemporario dir;
   try {
-    plataforma::LeitorArquivo leitor("nao-existe.txt");
+    plataforma::TLeitorArquivo leitor("nao-existe.txt");
     FAIL();
-  } catch (const plataforma::ErroArquivo& e) {
-    EXPECT_EQ(e.Operacao(), plataforma::OperacaoArquivo::Abrir);
+  } catch (const plataforma::EArquivo& e) {
+    EXPECT_EQ(e.Operacao(), plataforma::TOperacaoArquivo::Abrir);
     EXPECT_EQ(e.Caminho(), "nao-existe.txt");
     EXPECT_NE(e.Codigo(), 0);
     // The wording is the system's own; it differs between systems.
@@ -73,7 +73,7 @@ TEST(ArquivoSaida, NamesWithAccents) {
   apoio::DiretorioTemporario dir;
   const std::string nome = "movimentação-março.txt";  // UTF-8, as the command line gives it
   {
-    plataforma::ArquivoSaida saida(nome);
+    plataforma::TArquivoSaida saida(nome);
     saida.Escreve("ç");
     saida.Fecha();
   }
@@ -86,7 +86,7 @@ TEST(ArquivoSaida, NamesWithAccents) {
 
 TEST(ArquivoSaida, ATemporaryReadsBackWhatItReceived) {
   apoio::DiretorioTemporario dir;
-  auto temporario = plataforma::ArquivoSaida::Temporario();
+  auto temporario = plataforma::TArquivoSaida::Temporario();
   const std::string grande(200000, 'x');
   temporario.Escreve("<insumos>");
   temporario.Escreve(grande);
@@ -98,13 +98,13 @@ TEST(ArquivoSaida, ATemporaryReadsBackWhatItReceived) {
 TEST(ArquivoEntrada, ReadsInBlocksOfTheAskedSize) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("dados", "0123456789");
-  plataforma::ArquivoEntrada arquivo("dados");
+  plataforma::TArquivoEntrada arquivo("dados");
   char bloco[4];
   std::string lido;
   for (std::size_t n; (n = arquivo.Le(bloco, sizeof bloco)) > 0;) lido.append(bloco, n);
   EXPECT_EQ(lido, "0123456789");
   EXPECT_EQ(arquivo.Le(bloco, sizeof bloco), 0u);
-  EXPECT_THROW(plataforma::ArquivoEntrada("nao-existe"), std::runtime_error);
+  EXPECT_THROW(plataforma::TArquivoEntrada("nao-existe"), std::runtime_error);
 }
 
 TEST(ArquivoSaida, MoveDoesNotReplaceAnExistingTarget) {

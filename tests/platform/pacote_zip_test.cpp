@@ -24,9 +24,9 @@ std::string Aleatorio(std::size_t n, unsigned alfabeto = 256) {
 }
 
 // Writes `conteudo` as the entry, in pieces of `pedaco` bytes, with the source file beside it.
-plataforma::ZipConcluido Compacta(const std::string& conteudo, std::size_t pedaco) {
+plataforma::TZipConcluido Compacta(const std::string& conteudo, std::size_t pedaco) {
   apoio::GravaArquivo("envio.xml", conteudo);
-  plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
+  plataforma::TZipContinuo zip("envio.zip", "envio.xml", 6);
   for (std::size_t i = 0; i < conteudo.size(); i += pedaco)
     zip.Escreve(std::string_view(conteudo).substr(i, pedaco));
   return zip.Conclui("envio.xml");
@@ -48,7 +48,7 @@ TEST(ZipContinuo, OneEntryDeflatedOrStored) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    const plataforma::ZipConcluido r = Compacta(c.conteudo, c.pedaco);
+    const plataforma::TZipConcluido r = Compacta(c.conteudo, c.pedaco);
     const auto entradas = LeZip("envio.zip");
     ASSERT_EQ(entradas.size(), 1u);
     EXPECT_EQ(entradas[0].nome, "envio.xml");
@@ -70,7 +70,7 @@ TEST(ZipContinuo, AWriteFailureReachesTheCaller) {
   const std::string conteudo = Aleatorio(4 << 20, 16);
   apoio::GravaArquivo("envio.xml", conteudo);
   try {
-    plataforma::ZipContinuo zip("/dev/full", "envio.xml", 6);
+    plataforma::TZipContinuo zip("/dev/full", "envio.xml", 6);
     for (std::size_t i = 0; i < conteudo.size(); i += 65536) zip.Escreve(conteudo.substr(i, 65536));
     zip.Conclui("envio.xml");
     FAIL() << "no failure";
@@ -85,13 +85,13 @@ TEST(ZipContinuo, AWriteFailureReachesTheCaller) {
 TEST(ZipContinuo, ASourceThatChangedIsNamed) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("envio.xml", "abd");
-  plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
+  plataforma::TZipContinuo zip("envio.zip", "envio.xml", 6);
   zip.Escreve("abc");
   try {
     zip.Conclui("envio.xml");
     FAIL() << "no failure";
-  } catch (const plataforma::ErroCompactacao& e) {
-    EXPECT_EQ(e.Qual(), plataforma::ErroCompactacao::Motivo::OrigemMudou);
+  } catch (const plataforma::ECompactacao& e) {
+    EXPECT_EQ(e.Qual(), plataforma::ECompactacao::Motivo::OrigemMudou);
     EXPECT_EQ(e.Caminho(), "envio.xml");
   }
 }
@@ -99,7 +99,7 @@ TEST(ZipContinuo, ASourceThatChangedIsNamed) {
 TEST(ZipContinuo, AbandonedUnfinishedItStopsTheCompressor) {
   apoio::DiretorioTemporario dir;
   {
-    plataforma::ZipContinuo zip("envio.zip", "envio.xml", 6);
+    plataforma::TZipContinuo zip("envio.zip", "envio.xml", 6);
     zip.Escreve(Aleatorio(2 << 20, 30));
   }
   EXPECT_TRUE(std::filesystem::exists("envio.zip")) << "left for its owner to remove";
@@ -116,7 +116,7 @@ TEST(Resumo, Md5InUpperCaseHexadecimal) {
   const std::string grande = Aleatorio(200000);
   apoio::GravaArquivo("dados", grande);
   EXPECT_EQ(plataforma::Md5HexArquivo("dados"), plataforma::Md5Hex(grande));
-  plataforma::Md5Continuo continuo;
+  plataforma::TMd5Continuo continuo;
   for (std::size_t i = 0; i < grande.size(); i += 777) continuo.Acrescenta(grande.substr(i, 777));
   EXPECT_EQ(continuo.Hex(), plataforma::Md5Hex(grande));
 }

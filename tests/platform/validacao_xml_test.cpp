@@ -37,7 +37,7 @@ struct Queixa {
   std::string nome, mensagem;
 };
 
-struct Coleta : plataforma::ReceptorValidacao {
+struct Coleta : plataforma::TReceptorValidacao {
   std::vector<Queixa> erros;
   long abertos = 0, fechados = 0;
   void Abre(long, std::string_view) override { ++abertos; }
@@ -56,7 +56,7 @@ class Validacao : public ::testing::Test {
   }
   Coleta Valida(const std::string& xml, bool esperado) {
     apoio::GravaArquivo("doc.xml", xml);
-    plataforma::EsquemaXml esquema("xsd/principal.xsd");
+    plataforma::TEsquemaXml esquema("xsd/principal.xsd");
     Coleta c;
     EXPECT_EQ(esquema.Valida("doc.xml", c), esperado);
     return c;
@@ -106,15 +106,15 @@ TEST_F(Validacao, IncludesOnlyFromTheSchemasFolder) {
   for (const char* inclusao : {"../fora/tipos.xsd", "http://127.0.0.1:1/tipos.xsd", "/etc/passwd"}) {
     SCOPED_TRACE(inclusao);
     apoio::GravaArquivo("xsd/outro.xsd", Principal(inclusao));
-    EXPECT_THROW(plataforma::EsquemaXml("xsd/outro.xsd"), plataforma::ErroEsquema);
+    EXPECT_THROW(plataforma::TEsquemaXml("xsd/outro.xsd"), plataforma::EEsquema);
   }
-  EXPECT_NO_THROW(plataforma::EsquemaXml("xsd/principal.xsd"));
+  EXPECT_NO_THROW(plataforma::TEsquemaXml("xsd/principal.xsd"));
 }
 
 // What the caller needs to word the failure: which case, the path as given,
 // and the system's or the library's own words.
 TEST_F(Validacao, ASchemaThatCannotBeReadCarriesTheFacts) {
-  using Motivo = plataforma::ErroEsquema::Motivo;
+  using Motivo = plataforma::EEsquema::Motivo;
   apoio::GravaArquivo("xsd/quebrado.xsd",
                       "<schema xmlns=\"http://www.w3.org/2001/XMLSchema\"><element/></schema>");
   const struct {
@@ -128,9 +128,9 @@ TEST_F(Validacao, ASchemaThatCannotBeReadCarriesTheFacts) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caminho);
     try {
-      plataforma::EsquemaXml esquema(c.caminho);
+      plataforma::TEsquemaXml esquema(c.caminho);
       ADD_FAILURE() << "compiled";
-    } catch (const plataforma::ErroEsquema& e) {
+    } catch (const plataforma::EEsquema& e) {
       EXPECT_EQ(e.Qual(), c.motivo);
       EXPECT_EQ(e.Caminho(), c.caminho);
       if (c.motivo == Motivo::Abertura) {
@@ -151,7 +151,7 @@ TEST_F(Validacao, ASchemaThatCannotBeReadCarriesTheFacts) {
 }
 
 TEST_F(Validacao, AFileThatDoesNotExist) {
-  plataforma::EsquemaXml esquema("xsd/principal.xsd");
+  plataforma::TEsquemaXml esquema("xsd/principal.xsd");
   Coleta c;
   EXPECT_THROW(esquema.Valida("nao-existe.xml", c), std::runtime_error);
 }

@@ -32,13 +32,13 @@ TEST(PoliticaXml, TheDocumentRefusesADoctype) {
   for (const std::string& xml : kDoctypes) {
     SCOPED_TRACE(xml);
     try {
-      plataforma::DocumentoXml doc(xml);
+      plataforma::TDocumentoXml doc(xml);
       FAIL() << "aceito";
-    } catch (const plataforma::ErroXml& e) {
-      EXPECT_EQ(e.Qual(), plataforma::ErroXml::Motivo::Doctype);
+    } catch (const plataforma::EXml& e) {
+      EXPECT_EQ(e.Qual(), plataforma::EXml::Motivo::Doctype);
     }
   }
-  const plataforma::DocumentoXml doc("<?xml version=\"1.0\"?>\n<a>&amp;</a>");
+  const plataforma::TDocumentoXml doc("<?xml version=\"1.0\"?>\n<a>&amp;</a>");
   ASSERT_TRUE(doc.Raiz());
   EXPECT_EQ(doc.Raiz()->Texto(), "&");
 }
@@ -46,20 +46,20 @@ TEST(PoliticaXml, TheDocumentRefusesADoctype) {
 TEST(PoliticaXml, TheReaderRefusesADoctype) {
   for (const std::string& xml : kDoctypes) {
     SCOPED_TRACE(xml);
-    plataforma::LeitorXml leitor(xml);
+    plataforma::TLeitorXml leitor(xml);
     EXPECT_THROW(
         {
           try {
             while (leitor.Avanca()) {
             }
-          } catch (const plataforma::ErroXml& e) {
-            EXPECT_EQ(e.Qual(), plataforma::ErroXml::Motivo::Doctype);
+          } catch (const plataforma::EXml& e) {
+            EXPECT_EQ(e.Qual(), plataforma::EXml::Motivo::Doctype);
             throw;
           }
         },
-        plataforma::ErroXml);
+        plataforma::EXml);
   }
-  plataforma::LeitorXml leitor("<a>&amp;</a>");
+  plataforma::TLeitorXml leitor("<a>&amp;</a>");
   ASSERT_TRUE(leitor.Avanca());
   ASSERT_TRUE(leitor.Avanca());
   EXPECT_EQ(leitor.Valor(), "&");
@@ -77,8 +77,8 @@ TEST(PoliticaXml, TheParsersMessageIsTrimmed) {
       {"", "Document is empty"},
       {"<x:a/>", "Namespace prefix x on a is not defined"},
   };
-  const auto confere = [](const plataforma::ErroXml& e, const std::string& esperada) {
-    EXPECT_EQ(e.Qual(), plataforma::ErroXml::Motivo::MalFormado);
+  const auto confere = [](const plataforma::EXml& e, const std::string& esperada) {
+    EXPECT_EQ(e.Qual(), plataforma::EXml::Motivo::MalFormado);
     const std::string& mensagem = e.TextoParser();
     ASSERT_FALSE(mensagem.empty());
     EXPECT_NE(mensagem.back(), '\n');
@@ -90,17 +90,17 @@ TEST(PoliticaXml, TheParsersMessageIsTrimmed) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.xml);
     try {
-      plataforma::DocumentoXml doc(c.xml);
+      plataforma::TDocumentoXml doc(c.xml);
       ADD_FAILURE() << "DocumentoXml aceitou";
-    } catch (const plataforma::ErroXml& e) {
+    } catch (const plataforma::EXml& e) {
       confere(e, c.mensagem);
     }
     try {
-      plataforma::LeitorXml leitor(c.xml);
+      plataforma::TLeitorXml leitor(c.xml);
       while (leitor.Avanca()) {
       }
       ADD_FAILURE() << "LeitorXml aceitou";
-    } catch (const plataforma::ErroXml& e) {
+    } catch (const plataforma::EXml& e) {
       confere(e, c.mensagem);
     }
   }

@@ -30,7 +30,7 @@ std::string Decodifica(const std::string& texto) {
   return saida.value_or("");
 }
 
-TEST(Base64, LinhasDeSetentaESeisComCrLf) {
+TEST(Base64, WritesLinesOfSeventySixEndedByCrLf) {
   struct Caso {
     std::size_t bytes;
     std::string forma;  // L = a full line of 76 characters, digits = a shorter last line
@@ -50,14 +50,14 @@ TEST(Base64, LinhasDeSetentaESeisComCrLf) {
   }
 }
 
-TEST(Base64, AlfabetoEPreenchimento) {
+TEST(Base64, EncodesWithTheAlphabetAndPadding) {
   EXPECT_EQ(submissao::CodificaBase64("M"), "TQ==");
   EXPECT_EQ(submissao::CodificaBase64("Ma"), "TWE=");
   EXPECT_EQ(submissao::CodificaBase64("Man"), "TWFu");
   EXPECT_EQ(submissao::CodificaBase64(std::string("\xFB\xFF\xBF", 3)), "+/+/");
 }
 
-TEST(Base64, ArquivoGrandeVoltaIgual) {
+TEST(Base64, ALargeFileComesBackUnchanged) {
   const std::string dados = Bytes(1'000'003);
   const std::string texto = submissao::CodificaBase64(dados);
   EXPECT_EQ(Decodifica(texto), dados);

@@ -41,18 +41,18 @@ void Atende(apoio::ServidorSoap& servidor, const std::string& descricao) {
 TEST(Enderecos, ConstantsAndEnvironmentVariables) {
   {
     apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO"), p("TRAMALDO_URL_PRODUCAO");
-    EXPECT_EQ(EnderecoHomologacao(), kHomologacao);
-    EXPECT_EQ(EnderecoProducao(), kProducao);
+    EXPECT_EQ(submissao::EnderecoHomologacao(), kHomologacao);
+    EXPECT_EQ(submissao::EnderecoProducao(), kProducao);
   }
   {
     apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO", ""), p("TRAMALDO_URL_PRODUCAO", "");
-    EXPECT_EQ(EnderecoHomologacao(), kHomologacao);
-    EXPECT_EQ(EnderecoProducao(), kProducao);
+    EXPECT_EQ(submissao::EnderecoHomologacao(), kHomologacao);
+    EXPECT_EQ(submissao::EnderecoProducao(), kProducao);
   }
   apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO", "http://127.0.0.1:9/h"),
       p("TRAMALDO_URL_PRODUCAO", "https://127.0.0.1:9/p");
-  EXPECT_EQ(EnderecoHomologacao(), "http://127.0.0.1:9/h");
-  EXPECT_EQ(EnderecoProducao(), "https://127.0.0.1:9/p");
+  EXPECT_EQ(submissao::EnderecoHomologacao(), "http://127.0.0.1:9/h");
+  EXPECT_EQ(submissao::EnderecoProducao(), "https://127.0.0.1:9/p");
 }
 
 TEST(Enderecos, WithoutAnAddressItGoesToHomologation) {

@@ -119,7 +119,8 @@ TEST_F(Pacote, APreviousFileThatCannotBeReplacedFailsTheRun) {
     Empacota(Movimento("11222333000181"));
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(DescreveFalha(e).rfind("Não foi possível gravar o arquivo \"envio.zip\".", 0), 0u) << e.what();
+    EXPECT_EQ(aplicacao::DescreveFalha(e).rfind("Não foi possível gravar o arquivo \"envio.zip\".", 0), 0u)
+        << e.what();
   }
   EXPECT_TRUE(std::filesystem::exists("envio.zip/dentro"));
   EXPECT_EQ(apoio::LeArquivo("envio.xml"), "antigo") << "nothing replaced";

@@ -31,7 +31,7 @@ TEST(Prazo, ADribbledAnswerEndsAtTheOverallDeadline) {
   const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
   apoio::ServidorSoap servidor;
   servidor.Responde(AosPoucos());
-  TRelatoChamada relato;
+  submissao::TRelatoChamada relato;
   const auto inicio = std::chrono::steady_clock::now();
   try {
     CriaClienteSNGPC(false, servidor.Url(), nullptr, &relato)->EnviaArquivoSNGPC("e", "s", "zip", "h");
@@ -85,7 +85,7 @@ TEST(Prazo, TheReportSaysWhereTheCallStopped) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     servidor.Responde(c.resposta);
-    TRelatoChamada relato;
+    submissao::TRelatoChamada relato;
     try {
       CriaClienteSNGPC(false, servidor.Url(), nullptr, &relato)->ValidarUsuario("e", "s");
     } catch (const std::runtime_error&) {
@@ -95,7 +95,7 @@ TEST(Prazo, TheReportSaysWhereTheCallStopped) {
     EXPECT_TRUE(relato.pedidoCompleto);
     EXPECT_EQ(relato.endereco, servidor.Url());
   }
-  TRelatoChamada relato;
+  submissao::TRelatoChamada relato;
   const std::string fechada = "http://127.0.0.1:" + std::to_string(PortaFechada()) + "/x";
   EXPECT_THROW(CriaClienteSNGPC(false, fechada, nullptr, &relato)->ValidarUsuario("e", "s"),
                std::runtime_error);

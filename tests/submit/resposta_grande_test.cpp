@@ -29,7 +29,7 @@ constexpr bool kComSanitizador = false;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 std::string Le(const std::string& corpo) {
-  return LeRespostaSNGPC(200, "OK", "text/xml; charset=utf-8", corpo, "http://servico");
+  return submissao::LeRespostaSNGPC(200, "OK", "text/xml; charset=utf-8", corpo, "http://servico");
 }
 
 // An answer of `tamanho` bytes whose response element holds only empty
@@ -45,7 +45,7 @@ std::string RespostaDeElementosVazios(std::size_t tamanho) {
 
 TEST(RespostaGrande, EmptyElementsFitInFourTimesTheLimit) {
   if (kComSanitizador) GTEST_SKIP() << "the sanitizers' shadow memory makes RSS meaningless";
-  const std::size_t limite = plataforma::OpcoesHttp{}.limiteResposta;
+  const std::size_t limite = plataforma::TOpcoesHttp{}.limiteResposta;
   int canal[2];
   ASSERT_EQ(::pipe(canal), 0);
   const pid_t pid = ::fork();
@@ -90,7 +90,7 @@ TEST(RespostaGrande, ALongTextIsTakenWhole) {
   try {
     Le(apoio::EnvelopeSoap("<soap:Fault><faultstring>" + texto + "</faultstring></soap:Fault>"));
     FAIL() << "no failure";
-  } catch (const EFalhaSoap& e) {
+  } catch (const submissao::EFalhaSoap& e) {
     EXPECT_EQ(e.what(), texto);
   }
 }

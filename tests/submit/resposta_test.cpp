@@ -220,7 +220,7 @@ TEST(Resposta, ASoapFaultCarriesCodeActorAndDetail) {
   try {
     CriaClienteSNGPC(false, servidor.Url())->ConsultaDadosArquivoSNGPC("e", "s", "c", "h");
     FAIL() << "no failure";
-  } catch (const EFalhaSoap& e) {
+  } catch (const submissao::EFalhaSoap& e) {
     EXPECT_STREQ(e.what(), "Usuário inválido");
     EXPECT_EQ(e.Codigo(), "soap:Client");
     EXPECT_EQ(e.Ator(), "http://servico");

@@ -23,7 +23,7 @@
 
 namespace {
 
-using submissao::FormaCorpoRest;
+using submissao::TFormaCorpoRest;
 
 std::string Decodifica(const std::string& base64) {
   static const std::string alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -110,8 +110,8 @@ TEST(Rest, StreamedBase64HasNoLineBreaks) {
   }
 }
 
-plataforma::RespostaHttp Resposta(int status, std::string texto, std::string tipo, std::string corpo) {
-  plataforma::RespostaHttp r;
+plataforma::TRespostaHttp Resposta(int status, std::string texto, std::string tipo, std::string corpo) {
+  plataforma::TRespostaHttp r;
   r.status = status;
   r.textoStatus = std::move(texto);
   r.tipoConteudo = std::move(tipo);
@@ -122,7 +122,7 @@ plataforma::RespostaHttp Resposta(int status, std::string texto, std::string tip
 TEST(Rest, ReadsTheAnswerText) {
   const std::string url = "https://h/v1/x";
   struct Caso {
-    plataforma::RespostaHttp r;
+    plataforma::TRespostaHttp r;
     std::string texto;  // the answer, or the failure's message
     bool falha;
   };
@@ -260,7 +260,7 @@ Respondida TokenOuRecibo(const Pedido& p) {
 class ClienteRest : public ::testing::Test {
  protected:
   apoio::DiretorioTemporario dir;
-  TRelatoChamada relato;
+  submissao::TRelatoChamada relato;
 
   submissao::TClienteRest Cliente(const ApiLocal& api) {
     return submissao::TClienteRest(api.Base() + "/", nullptr, &relato);
@@ -273,13 +273,13 @@ TEST_F(ClienteRest, TokenThenUploadInEachBodyForm) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 7);
   apoio::GravaArquivo("envio.bin", bytes);
   struct Caso {
-    FormaCorpoRest forma;
+    TFormaCorpoRest forma;
     std::string tipo;
     bool base64;
   };
-  const Caso casos[] = {{FormaCorpoRest::JsonBase64Xml, "application/json", true},
-                        {FormaCorpoRest::JsonBase64Zip, "application/json", true},
-                        {FormaCorpoRest::Xml, "application/xml", false}};
+  const Caso casos[] = {{TFormaCorpoRest::JsonBase64Xml, "application/json", true},
+                        {TFormaCorpoRest::JsonBase64Zip, "application/json", true},
+                        {TFormaCorpoRest::Xml, "application/xml", false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.tipo);
     ApiLocal api([](const Pedido& p, int) { return TokenOuRecibo(p); });
@@ -371,9 +371,9 @@ TEST_F(ClienteRest, OneNewTokenAndOneRetryAfterA401) {
       tokens = 0;
       const std::size_t antes = api.Pedidos().size();
       try {
-        const std::string r = envio
-                                  ? Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, FormaCorpoRest::Xml)
-                                  : Cliente(api).ConsultaArquivo("e", "s", "c", "h");
+        const std::string r =
+            envio ? Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, TFormaCorpoRest::Xml)
+                  : Cliente(api).ConsultaArquivo("e", "s", "c", "h");
         EXPECT_TRUE(c.sucesso);
         EXPECT_EQ(r, "aceito com Bearer tok2");
       } catch (const std::runtime_error& e) {
@@ -403,7 +403,7 @@ TEST_F(ClienteRest, OtherFailuresAreNotRepeated) {
       return Respondida{status, "text/plain", "motivo " + std::to_string(status)};
     });
     try {
-      Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, FormaCorpoRest::Xml);
+      Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, TFormaCorpoRest::Xml);
       ADD_FAILURE() << status;
     } catch (const std::runtime_error& e) {
       const std::string m = e.what();
@@ -437,7 +437,7 @@ TEST_F(ClienteRest, ARefusedLoginOrAnUnusableTokenSendsNothing) {
   for (const Caso& c : casos) {
     ApiLocal api([&](const Pedido&, int) { return c.token; });
     try {
-      Cliente(api).EnviaArquivo("e", kSenha, {"envio.xml", 4}, FormaCorpoRest::Xml);
+      Cliente(api).EnviaArquivo("e", kSenha, {"envio.xml", 4}, TFormaCorpoRest::Xml);
       ADD_FAILURE() << c.token.corpo;
     } catch (const std::runtime_error& e) {
       const std::string m = e.what();
@@ -479,7 +479,7 @@ TEST_F(ClienteRest, TheOverallDeadlineCoversTheWholeRun) {
   });
   const auto inicio = std::chrono::steady_clock::now();
   try {
-    Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, FormaCorpoRest::Xml);
+    Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, TFormaCorpoRest::Xml);
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
     const std::string m = e.what();

@@ -15,7 +15,7 @@ namespace {
 class Transmissao : public ::testing::Test {
  protected:
   Transmissao() {
-    plataforma::Aplicacao::Instancia().DefineTitulo("Tramaldo");
+    plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     servidor.Responde([](const apoio::PedidoRecebido& p) {
       return apoio::RespostaPreparada{200, "text/xml; charset=utf-8",
                                       apoio::RespostaOperacao("Op", "resposta de " + p.caminho)};
@@ -48,11 +48,11 @@ TEST_F(Transmissao, TheEnvironmentFlagPicksAddressAndTitle) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE("Ambiente \"" + c.ambiente + "\"");
-    plataforma::Aplicacao::Instancia().DefineTitulo("Tramaldo");
+    plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     DadosTransmissao dados;
     dados.Ambiente = c.ambiente;
     EXPECT_EQ(submissao::Transmite(dados, pacote, "4.5.6"), "resposta de " + c.caminho);
-    EXPECT_EQ(plataforma::Aplicacao::Instancia().Titulo(), c.titulo);
+    EXPECT_EQ(plataforma::TAplicacao::Instancia().Titulo(), c.titulo);
     EXPECT_EQ(servidor.Pedidos().back().caminho, c.caminho);
   }
   EXPECT_EQ(servidor.Pedidos().size(), std::size(casos)) << "one call each";

@@ -67,7 +67,7 @@ constexpr std::size_t kBloco = 1 << 16;
 // An answer one byte over the limit, announced with its length or sent in chunks.
 apoio::RespostaPreparada RespostaGrande(bool emPartes) {
   apoio::RespostaPreparada r;
-  const std::size_t total = plataforma::OpcoesHttp{}.limiteResposta + 1;
+  const std::size_t total = plataforma::TOpcoesHttp{}.limiteResposta + 1;
   r.tipoConteudo = "text/xml";
   if (!emPartes) r.tamanho = total;
   r.parte = [total](std::size_t deslocamento) -> std::optional<std::string> {
@@ -211,7 +211,7 @@ TEST(Transporte, TheConnectionIsReusedUntilAFailure) {
 TEST(Transporte, TheCallersTransportOutlivesTheClient) {
   apoio::ServidorSoap servidor;
   servidor.Responde({200, "text/xml", apoio::RespostaOperacao("ValidarUsuario", "ok")});
-  auto transporte = std::make_shared<plataforma::ClienteHttp>();
+  auto transporte = std::make_shared<plataforma::TClienteHttp>();
   CriaClienteSNGPC(false, servidor.Url(), transporte)->ValidarUsuario("e", "s");
   EXPECT_EQ(transporte.use_count(), 1);
   EXPECT_EQ(CriaClienteSNGPC(false, servidor.Url(), transporte)->ValidarUsuario("e", "s"), "ok");
@@ -280,7 +280,7 @@ TEST(Transporte, TheAnswerReadsNoExternalEntities) {
 
 // Time-outs and the user agent are the program's choice, handed to the transport.
 TEST(Transporte, OptionsComeFromTheSettings) {
-  const plataforma::OpcoesHttp o = [] {
+  const plataforma::TOpcoesHttp o = [] {
     const apoio::AmbienteTemporario conexao("TRAMALDO_TIMEOUT_CONEXAO", "7");
     const apoio::AmbienteTemporario inatividade("TRAMALDO_TIMEOUT_INATIVIDADE", "nada");
     return submissao::OpcoesTransporte();

@@ -170,7 +170,7 @@ TEST_F(Moldura, InterleavedContainers) {
   traducao::TLeitor leitor("entrada.txt");
   traducao::TMensagem mensagem("m.tmp");
   {
-    traducao::MontagemMensagem montagem(mensagem, leitor);
+    traducao::TMontagemMensagem montagem(mensagem, leitor);
     leitor.Avanca();
     EXPECT_THROW(montagem.Medicamentos(), std::runtime_error);
     EXPECT_THROW(montagem.Insumos(), std::runtime_error);
@@ -256,7 +256,7 @@ TEST_F(Moldura, TheObserverHearsEachSkippedLine) {
 TEST_F(Moldura, TheObserverHearsWhichLineEachElementComesFrom) {
   struct Ouvinte : traducao::TObservador {
     std::vector<std::pair<long, std::string>> elementos;
-    void ElementoDeCampo(long linha, const traducao::Campo& c) override {
+    void ElementoDeCampo(long linha, const traducao::TCampo& c) override {
       elementos.emplace_back(linha, c.elemento);
     }
   } ouvinte;

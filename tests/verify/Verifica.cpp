@@ -153,12 +153,12 @@ std::string Junta(const std::vector<std::string>& linhas) {
   return s;
 }
 
-verificacao::Resultado Verifica(const std::string& conteudo, const std::string& esquema) {
+verificacao::TResultado Verifica(const std::string& conteudo, const std::string& esquema) {
   apoio::GravaArquivo("entrada.txt", conteudo);
   return verificacao::Verifica("entrada.txt", esquema);
 }
 
-std::string Descreve(const verificacao::Resultado& r) {
+std::string Descreve(const verificacao::TResultado& r) {
   std::string s;
   for (const auto& a : r.achados) s += verificacao::LinhaTexto(a) + " [" + a.codigo + "]\n";
   return s;

@@ -40,8 +40,8 @@ std::vector<std::string> Inventario();
 std::string Junta(const std::vector<std::string>& linhas);
 
 // Writes `conteudo` to "entrada.txt" in the current directory and checks it.
-verificacao::Resultado Verifica(const std::string& conteudo, const std::string& esquema = {});
+verificacao::TResultado Verifica(const std::string& conteudo, const std::string& esquema = {});
 
-std::string Descreve(const verificacao::Resultado& r);
+std::string Descreve(const verificacao::TResultado& r);
 
 }  // namespace teste_verifica

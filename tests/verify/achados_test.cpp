@@ -13,7 +13,7 @@ namespace {
 
 using namespace teste_verifica;
 using apoio::Cp1252;
-using verificacao::Gravidade;
+using verificacao::TGravidade;
 
 struct Esperado {
   long linha;
@@ -170,8 +170,8 @@ TEST_P(Achados, LineColumnsAndCode) {
   std::set<Esperado> achados;
   long erros = 0;
   for (const auto& a : r.achados) {
-    achados.insert({a.linha, a.colunaInicio, a.colunaFim, a.codigo, a.gravidade == Gravidade::Erro});
-    erros += a.gravidade == Gravidade::Erro;
+    achados.insert({a.linha, a.colunaInicio, a.colunaFim, a.codigo, a.gravidade == TGravidade::Erro});
+    erros += a.gravidade == TGravidade::Erro;
   }
   EXPECT_EQ(achados.size(), r.achados.size()) << Descreve(r);
   EXPECT_EQ(achados, c.esperados) << Descreve(r);

@@ -30,7 +30,7 @@ std::string Troca(std::string linha, int posicao, std::string_view valor) {
   return apoio::Linha("").Em(1, linha).Em(posicao, valor);
 }
 
-std::set<std::tuple<long, int, int, std::string>> ErrosDeSchema(const verificacao::Resultado& r) {
+std::set<std::tuple<long, int, int, std::string>> ErrosDeSchema(const verificacao::TResultado& r) {
   std::set<std::tuple<long, int, int, std::string>> s;
   for (const auto& a : r.achados)
     if (a.codigo == "schema") s.insert({a.linha, a.colunaInicio, a.colunaFim, a.campo});

@@ -5,21 +5,20 @@
 
 namespace {
 
-using plataforma::ErroEsquema;
+using plataforma::EEsquema;
 
 // The platform gives facts; the checker words them.
 TEST(FrasesDeFalha, SchemaFailures) {
   const struct {
-    ErroEsquema erro;
+    EEsquema erro;
     const char* frase;
   } casos[] = {
-      {{ErroEsquema::Motivo::Abertura, "xsd/a.xsd", 2, "No such file or directory"},
+      {{EEsquema::Motivo::Abertura, "xsd/a.xsd", 2, "No such file or directory"},
        "não foi possível abrir o schema xsd/a.xsd: No such file or directory"},
-      {{ErroEsquema::Motivo::NaoArquivo, "xsd", 0, ""},
-       "não foi possível abrir o schema xsd: não é um arquivo"},
-      {{ErroEsquema::Motivo::Compilacao, "a.xsd", 0, "", {"primeira.", "segunda."}},
+      {{EEsquema::Motivo::NaoArquivo, "xsd", 0, ""}, "não foi possível abrir o schema xsd: não é um arquivo"},
+      {{EEsquema::Motivo::Compilacao, "a.xsd", 0, "", {"primeira.", "segunda."}},
        "não foi possível carregar o schema a.xsd\n  primeira.\n  segunda."},
-      {{ErroEsquema::Motivo::Compilacao, "a.xsd", 0, ""}, "não foi possível carregar o schema a.xsd"},
+      {{EEsquema::Motivo::Compilacao, "a.xsd", 0, ""}, "não foi possível carregar o schema a.xsd"},
   };
   for (const auto& c : casos) EXPECT_EQ(verificacao::DescreveEsquema(c.erro), c.frase);
 }

@@ -14,9 +14,9 @@ using namespace teste_verifica;
 struct Escuta : traducao::TObservador {
   std::vector<std::string> principal, insumos;
   std::vector<long> linhas;
-  void Elemento(traducao::Parte parte, long linha, std::string_view elemento, const traducao::Campo*,
+  void Elemento(traducao::TParte parte, long linha, std::string_view elemento, const traducao::TCampo*,
                 std::string_view) override {
-    (parte == traducao::Parte::Principal ? principal : insumos).emplace_back(elemento);
+    (parte == traducao::TParte::Principal ? principal : insumos).emplace_back(elemento);
     linhas.push_back(linha);
   }
 };

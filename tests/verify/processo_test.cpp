@@ -90,8 +90,8 @@ TEST(Programa, JsonEscapesControlsAndKeepsUtf8) {
 }
 
 TEST(Programa, FieldsInTheJsonOutput) {
-  verificacao::Achado a{7,      21,          34, "cnpjOrigem", "cnpjOrigem", verificacao::Gravidade::Erro,
-                        "cnpj", "CNPJ \"1\""};
+  verificacao::TAchado a{7,      21,          34, "cnpjOrigem", "cnpjOrigem", verificacao::TGravidade::Erro,
+                         "cnpj", "CNPJ \"1\""};
   EXPECT_EQ(verificacao::LinhaJson(a),
             R"({"linha":7,"coluna_inicio":21,"coluna_fim":34,"campo":"cnpjOrigem","elemento":"cnpjOrigem",)"
             R"("gravidade":"erro","codigo":"cnpj","mensagem":"CNPJ \"1\""})");

@@ -35,7 +35,7 @@ TEST(RobustezDoVerificador, ArbitraryInputsEndInFindings) {
     }
     if (g() % 4) conteudo += "99\r\n";
     SCOPED_TRACE("arquivo " + std::to_string(arquivo));
-    verificacao::Resultado r;
+    verificacao::TResultado r;
     ASSERT_NO_THROW(r = teste_verifica::Verifica(conteudo, xsd));
     for (std::size_t i = 1; i < r.achados.size(); ++i) EXPECT_LE(r.achados[i - 1].linha, r.achados[i].linha);
     for (const auto& a : r.achados) {

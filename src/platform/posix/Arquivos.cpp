@@ -37,20 +37,20 @@ bool MoveArquivo(const std::string& de, const std::string& para) {
 
 void SubstituiArquivo(const std::string& de, const std::string& para) {
   if (std::rename(de.c_str(), para.c_str()) != 0)
-    throw ErroArquivo(OperacaoArquivo::Gravar, para, errno, MensagemSistema(errno));
+    throw EArquivo(TOperacaoArquivo::Gravar, para, errno, MensagemSistema(errno));
 }
 
 namespace sistema {
 
 std::FILE* Abre(const std::string& caminho, const char* modo) {
   std::FILE* f = std::fopen(caminho.c_str(), modo);
-  if (!f) throw ErroArquivo(OperacaoArquivo::Abrir, caminho, errno, MensagemSistema(errno));
+  if (!f) throw EArquivo(TOperacaoArquivo::Abrir, caminho, errno, MensagemSistema(errno));
   return f;
 }
 
 std::FILE* AbreTemporario() {
   std::FILE* f = std::tmpfile();
-  if (!f) throw ErroArquivo(OperacaoArquivo::CriarTemporario, "", errno, MensagemSistema(errno));
+  if (!f) throw EArquivo(TOperacaoArquivo::CriarTemporario, "", errno, MensagemSistema(errno));
   return f;
 }
 

@@ -16,7 +16,7 @@ void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
   const int f = ::mkstemp(nome.data());
   if (f < 0) {
     const int erro = errno;
-    throw ErroArquivo(OperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
+    throw EArquivo(TOperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
   }
   const std::string temporario(nome.data());
   // mkstemp makes it private to the owner; the final file is an ordinary one.
@@ -38,7 +38,7 @@ void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
   if (erro == 0 && std::rename(temporario.c_str(), caminho.c_str()) != 0) erro = errno;
   if (erro != 0) {
     ::unlink(temporario.c_str());
-    throw ErroArquivo(OperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
+    throw EArquivo(TOperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
   }
 }
 

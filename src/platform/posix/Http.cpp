@@ -28,14 +28,14 @@ void IniciaBiblioteca() {
 
 }  // namespace
 
-struct ClienteHttp::Estado {
-  explicit Estado(OpcoesHttp o) : opcoes(std::move(o)) {}
+struct TClienteHttp::Estado {
+  explicit Estado(TOpcoesHttp o) : opcoes(std::move(o)) {}
 
-  OpcoesHttp opcoes;
+  TOpcoesHttp opcoes;
   CURL* curl = nullptr;
-  RespostaHttp resposta;
+  TRespostaHttp resposta;
   bool excedeu = false;
-  CorpoPedido* fluxo = nullptr;  // the body being sent, when it is produced block by block
+  TCorpoPedido* fluxo = nullptr;  // the body being sent, when it is produced block by block
   std::uint64_t enviados = 0;
   std::exception_ptr erroCorpo;
   char erro[CURL_ERROR_SIZE] = {};
@@ -66,7 +66,7 @@ struct ClienteHttp::Estado {
       e->enviados += lidos;
       // Announced bytes that never come would leave the server waiting.
       if (lidos == 0 && e->enviados < e->fluxo->Tamanho())
-        throw ErroTransporte(ErroTransporte::Tipo::CorpoIncompleto, 0, "request body ended early");
+        throw ETransporte(ETransporte::Tipo::CorpoIncompleto, 0, "request body ended early");
       return lidos;
     } catch (...) {
       e->erroCorpo = std::current_exception();
@@ -92,8 +92,7 @@ struct ClienteHttp::Estado {
     IniciaBiblioteca();
     curl = curl_easy_init();
     if (!curl)
-      throw ErroTransporte(ErroTransporte::Tipo::Falha, CURLE_FAILED_INIT,
-                           curl_easy_strerror(CURLE_FAILED_INIT));
+      throw ETransporte(ETransporte::Tipo::Falha, CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Estado::RecebeCorpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -113,8 +112,8 @@ struct ClienteHttp::Estado {
   }
 
   // Which side of the exchange failed, from what the connection had done by then.
-  ErroTransporte Classifica(CURLcode codigo, bool grande, const std::string& texto,
-                            std::uint64_t tamanhoPedido) {
+  ETransporte Classifica(CURLcode codigo, bool grande, const std::string& texto,
+                         std::uint64_t tamanhoPedido) {
     curl_off_t conexao = 0, subidos = 0, total = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &conexao);
     curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &subidos);
@@ -127,15 +126,17 @@ struct ClienteHttp::Estado {
     const bool completo = conectou && subidos >= 0 && static_cast<std::uint64_t>(subidos) >= tamanhoPedido;
     const bool prazo = codigo == CURLE_OPERATION_TIMEDOUT && opcoes.segundosPrazoTotal > 0 &&
                        total >= static_cast<curl_off_t>(opcoes.segundosPrazoTotal) * 1000000 - 50000;
-    const FaseHttp fase = !conectou ? FaseHttp::Conexao : !completo ? FaseHttp::Envio : FaseHttp::Resposta;
-    return ErroTransporte(grande ? ErroTransporte::Tipo::RespostaGrandeDemais : ErroTransporte::Tipo::Falha,
-                          codigo, texto, fase, completo, prazo);
+    const TFaseHttp fase = !conectou   ? TFaseHttp::Conexao
+                           : !completo ? TFaseHttp::Envio
+                                       : TFaseHttp::Resposta;
+    return ETransporte(grande ? ETransporte::Tipo::RespostaGrandeDemais : ETransporte::Tipo::Falha, codigo,
+                       texto, fase, completo, prazo);
   }
 
-  RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                       const std::string_view* corpo, CorpoPedido* corpoEmBlocos = nullptr) {
+  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                        const std::string_view* corpo, TCorpoPedido* corpoEmBlocos = nullptr) {
     if (!curl) Abre();
-    resposta = RespostaHttp{};
+    resposta = TRespostaHttp{};
     excedeu = false;
     erro[0] = '\0';
     fluxo = corpoEmBlocos;
@@ -147,8 +148,8 @@ struct ClienteHttp::Estado {
     auto acrescenta = [&](const char* linha) {
       curl_slist* nova = curl_slist_append(lista.get(), linha);
       if (!nova)
-        throw ErroTransporte(ErroTransporte::Tipo::Falha, CURLE_OUT_OF_MEMORY,
-                             curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+        throw ETransporte(ETransporte::Tipo::Falha, CURLE_OUT_OF_MEMORY,
+                          curl_easy_strerror(CURLE_OUT_OF_MEMORY));
       lista.release();
       lista.reset(nova);
     };
@@ -187,7 +188,7 @@ struct ClienteHttp::Estado {
       const bool grande = excedeu || codigo == CURLE_FILESIZE_EXCEEDED;
       std::string texto = erro[0] ? erro : curl_easy_strerror(codigo);
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
-      const ErroTransporte falha = Classifica(codigo, grande, texto, tamanhoPedido);
+      const ETransporte falha = Classifica(codigo, grande, texto, tamanhoPedido);
       Fecha();
       throw falha;
     }
@@ -198,24 +199,24 @@ struct ClienteHttp::Estado {
   }
 };
 
-ClienteHttp::ClienteHttp(OpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
-ClienteHttp::~ClienteHttp() = default;
+TClienteHttp::TClienteHttp(TOpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
+TClienteHttp::~TClienteHttp() = default;
 
-const OpcoesHttp& ClienteHttp::Opcoes() const {
+const TOpcoesHttp& TClienteHttp::Opcoes() const {
   return estado_->opcoes;
 }
 
-RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                std::string_view corpo) {
+TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                  std::string_view corpo) {
   return estado_->Executa(url, cabecalhos, &corpo);
 }
 
-RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                CorpoPedido& corpo) {
+TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                  TCorpoPedido& corpo) {
   return estado_->Executa(url, cabecalhos, nullptr, &corpo);
 }
 
-RespostaHttp ClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
+TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
   return estado_->Executa(url, cabecalhos, nullptr);
 }
 

@@ -14,12 +14,12 @@ namespace {
   char texto[256] = "";
   if (codigo != 0) ERR_error_string_n(codigo, texto, sizeof texto);
   ERR_clear_error();
-  throw ErroResumo(static_cast<long>(codigo), texto[0] ? std::string(chamada) + ": " + texto : chamada);
+  throw EResumo(static_cast<long>(codigo), texto[0] ? std::string(chamada) + ": " + texto : chamada);
 }
 
 }  // namespace
 
-struct Md5Continuo::Estado {
+struct TMd5Continuo::Estado {
   Estado() : ctx(EVP_MD_CTX_new()) {
     if (!ctx) Falha("EVP_MD_CTX_new");
     Inicia();
@@ -31,14 +31,14 @@ struct Md5Continuo::Estado {
   EVP_MD_CTX* ctx;
 };
 
-Md5Continuo::Md5Continuo() : estado_(std::make_unique<Estado>()) {}
-Md5Continuo::~Md5Continuo() = default;
+TMd5Continuo::TMd5Continuo() : estado_(std::make_unique<Estado>()) {}
+TMd5Continuo::~TMd5Continuo() = default;
 
-void Md5Continuo::Acrescenta(std::string_view dados) {
+void TMd5Continuo::Acrescenta(std::string_view dados) {
   if (!dados.empty()) EVP_DigestUpdate(estado_->ctx, dados.data(), dados.size());
 }
 
-std::string Md5Continuo::Hex() {
+std::string TMd5Continuo::Hex() {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_DigestFinal_ex(estado_->ctx, md, &n);
@@ -53,13 +53,13 @@ std::string Md5Continuo::Hex() {
 }
 
 std::string Md5Hex(std::string_view dados) {
-  Md5Continuo c;
+  TMd5Continuo c;
   c.Acrescenta(dados);
   return c.Hex();
 }
 
 std::string Md5HexArquivo(const std::string& caminho) {
-  Md5Continuo c;
+  TMd5Continuo c;
   LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco); });
   return c.Hex();
 }

@@ -12,11 +12,11 @@
 
 namespace plataforma {
 
-TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
+TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   const int descritor = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (descritor < 0) {
     const int erro = errno;
-    throw ErroTrava(ErroTrava::Motivo::Abertura, caminho, erro, std::strerror(erro));
+    throw ETrava(ETrava::Motivo::Abertura, caminho, erro, std::strerror(erro));
   }
   using Relogio = std::chrono::steady_clock;
   const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
@@ -27,11 +27,11 @@ TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
     if (erro == EINTR) continue;
     if (erro != EWOULDBLOCK) {
       ::close(descritor);
-      throw ErroTrava(ErroTrava::Motivo::Sistema, caminho, erro, std::strerror(erro));
+      throw ETrava(ETrava::Motivo::Sistema, caminho, erro, std::strerror(erro));
     }
     if (Relogio::now() >= prazo) {
       ::close(descritor);
-      throw ErroTrava(ErroTrava::Motivo::Espera, caminho, 0, std::strerror(EWOULDBLOCK));
+      throw ETrava(ETrava::Motivo::Espera, caminho, 0, std::strerror(EWOULDBLOCK));
     }
     std::this_thread::sleep_for(pausa);
     pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
@@ -39,7 +39,7 @@ TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
   descritor_ = descritor;
 }
 
-TravaArquivo::~TravaArquivo() {
+TTravaArquivo::~TTravaArquivo() {
   if (descritor_ >= 0) ::close(static_cast<int>(descritor_));
 }
 

@@ -21,17 +21,17 @@ std::vector<std::string> ArgumentosLinhaComando(int, char**) {
   return resultado;
 }
 
-Aplicacao& Aplicacao::Instancia() {
-  static Aplicacao aplicacao;
+TAplicacao& TAplicacao::Instancia() {
+  static TAplicacao aplicacao;
   return aplicacao;
 }
 
-void Aplicacao::MostraMensagem(std::string_view texto) const {
+void TAplicacao::MostraMensagem(std::string_view texto) const {
   if (!destinoMensagens_.empty()) {
     try {
       AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
       return;
-    } catch (const ErroArquivo&) {
+    } catch (const EArquivo&) {
       // The message is not lost: it goes where it would have gone.
     }
   }

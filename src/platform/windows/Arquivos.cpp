@@ -35,7 +35,7 @@ bool MoveArquivo(const std::string& de, const std::string& para) {
 void SubstituiArquivo(const std::string& de, const std::string& para) {
   if (!MoveFileExW(Largo(de).c_str(), Largo(para).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD codigo = GetLastError();
-    throw ErroArquivo(OperacaoArquivo::Gravar, para, static_cast<long>(codigo), MensagemSistema(codigo));
+    throw EArquivo(TOperacaoArquivo::Gravar, para, static_cast<long>(codigo), MensagemSistema(codigo));
   }
 }
 
@@ -43,19 +43,18 @@ namespace sistema {
 namespace {
 
 // Hands a handle over to a C stream; the stream owns it from then on.
-std::FILE* Fluxo(HANDLE h, int flags, const char* modo, OperacaoArquivo operacao,
+std::FILE* Fluxo(HANDLE h, int flags, const char* modo, TOperacaoArquivo operacao,
                  const std::string& caminho) {
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
   if (fd == -1) {
     CloseHandle(h);
-    throw ErroArquivo(operacao, caminho, ERROR_TOO_MANY_OPEN_FILES,
-                      MensagemSistema(ERROR_TOO_MANY_OPEN_FILES));
+    throw EArquivo(operacao, caminho, ERROR_TOO_MANY_OPEN_FILES, MensagemSistema(ERROR_TOO_MANY_OPEN_FILES));
   }
   std::FILE* f = _fdopen(fd, modo);
   if (!f) {
     const int erro = errno;
     _close(fd);
-    throw ErroArquivo(operacao, caminho, erro, std::strerror(erro));
+    throw EArquivo(operacao, caminho, erro, std::strerror(erro));
   }
   return f;
 }
@@ -81,9 +80,9 @@ std::FILE* Abre(const std::string& caminho, const char* modo) {
       CreateFileW(Largo(caminho).c_str(), acesso, partilha, nullptr, criacao, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD codigo = GetLastError();
-    throw ErroArquivo(OperacaoArquivo::Abrir, caminho, static_cast<long>(codigo), MensagemSistema(codigo));
+    throw EArquivo(TOperacaoArquivo::Abrir, caminho, static_cast<long>(codigo), MensagemSistema(codigo));
   }
-  return Fluxo(h, flags, modo, OperacaoArquivo::Abrir, caminho);
+  return Fluxo(h, flags, modo, TOperacaoArquivo::Abrir, caminho);
 }
 
 std::FILE* AbreTemporario() {
@@ -96,11 +95,11 @@ std::FILE* AbreTemporario() {
   } else {
     const HANDLE h = CreateFileW(nome, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return Fluxo(h, _O_RDWR, "w+b", OperacaoArquivo::CriarTemporario, "");
+    if (h != INVALID_HANDLE_VALUE) return Fluxo(h, _O_RDWR, "w+b", TOperacaoArquivo::CriarTemporario, "");
     codigo = GetLastError();
     DeleteFileW(nome);
   }
-  throw ErroArquivo(OperacaoArquivo::CriarTemporario, "", static_cast<long>(codigo), MensagemSistema(codigo));
+  throw EArquivo(TOperacaoArquivo::CriarTemporario, "", static_cast<long>(codigo), MensagemSistema(codigo));
 }
 
 }  // namespace sistema

@@ -7,7 +7,7 @@ namespace plataforma {
 namespace {
 
 [[noreturn]] void Falha(const std::string& caminho, DWORD codigo) {
-  throw ErroArquivo(OperacaoArquivo::Gravar, caminho, static_cast<long>(codigo), windows::TextoErro(codigo));
+  throw EArquivo(TOperacaoArquivo::Gravar, caminho, static_cast<long>(codigo), windows::TextoErro(codigo));
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ using windows::Estreito;
 using windows::Largo;
 
 // Internet handles close on every path out.
-struct Alca {
+struct TAlca {
   HINTERNET h = nullptr;
-  Alca() = default;
-  explicit Alca(HINTERNET a) : h(a) {}
-  Alca(const Alca&) = delete;
-  Alca& operator=(const Alca&) = delete;
-  ~Alca() {
+  TAlca() = default;
+  explicit TAlca(HINTERNET a) : h(a) {}
+  TAlca(const TAlca&) = delete;
+  TAlca& operator=(const TAlca&) = delete;
+  ~TAlca() {
     if (h) InternetCloseHandle(h);
   }
 };
@@ -37,7 +37,7 @@ struct Alca {
     if (InternetGetLastResponseInfoW(&erro, info.data(), &tamanho)) texto = Estreito({info.data(), tamanho});
   }
   if (texto.empty()) texto = windows::TextoErro(codigo, L"wininet.dll");
-  throw ErroTransporte(ErroTransporte::Tipo::Falha, static_cast<long>(codigo), texto);
+  throw ETransporte(ETransporte::Tipo::Falha, static_cast<long>(codigo), texto);
 }
 
 [[noreturn]] void FalhaUltima() {
@@ -61,18 +61,18 @@ std::string Consulta(HINTERNET pedido, DWORD qual) {
 
 }  // namespace
 
-struct ClienteHttp::Estado {
-  explicit Estado(OpcoesHttp o) : opcoes(std::move(o)) {}
+struct TClienteHttp::Estado {
+  explicit Estado(TOpcoesHttp o) : opcoes(std::move(o)) {}
 
-  OpcoesHttp opcoes;
-  Alca sessao;
+  TOpcoesHttp opcoes;
+  TAlca sessao;
   // Where the exchange under way stands, for a failure to tell.
-  FaseHttp fase = FaseHttp::Conexao;
+  TFaseHttp fase = TFaseHttp::Conexao;
   bool pedidoCompleto = false;
   std::chrono::steady_clock::time_point inicio;
 
   void Comeca() {
-    fase = FaseHttp::Conexao;
+    fase = TFaseHttp::Conexao;
     pedidoCompleto = false;
     inicio = std::chrono::steady_clock::now();
   }
@@ -81,19 +81,18 @@ struct ClienteHttp::Estado {
   void ConfereOPrazo() const {
     if (opcoes.segundosPrazoTotal <= 0) return;
     if (std::chrono::steady_clock::now() - inicio < std::chrono::seconds(opcoes.segundosPrazoTotal)) return;
-    throw ErroTransporte(ErroTransporte::Tipo::Falha, ERROR_INTERNET_TIMEOUT,
-                         windows::TextoErro(ERROR_INTERNET_TIMEOUT, L"wininet.dll"), fase, pedidoCompleto,
-                         true);
+    throw ETransporte(ETransporte::Tipo::Falha, ERROR_INTERNET_TIMEOUT,
+                      windows::TextoErro(ERROR_INTERNET_TIMEOUT, L"wininet.dll"), fase, pedidoCompleto, true);
   }
 
   // The failure again, with what the exchange had done by then.
-  [[noreturn]] void Relanca(const ErroTransporte& e) {
+  [[noreturn]] void Relanca(const ETransporte& e) {
     FechaSessao();
     const bool semConexao =
         e.Codigo() == ERROR_INTERNET_CANNOT_CONNECT || e.Codigo() == ERROR_INTERNET_NAME_NOT_RESOLVED ||
         e.Codigo() == ERROR_INTERNET_INVALID_URL || e.Codigo() == ERROR_INTERNET_UNRECOGNIZED_SCHEME;
-    const FaseHttp onde = semConexao && !pedidoCompleto ? FaseHttp::Conexao : fase;
-    throw ErroTransporte(e.Motivo(), e.Codigo(), e.what(), onde, pedidoCompleto, e.PrazoEsgotado());
+    const TFaseHttp onde = semConexao && !pedidoCompleto ? TFaseHttp::Conexao : fase;
+    throw ETransporte(e.Motivo(), e.Codigo(), e.what(), onde, pedidoCompleto, e.PrazoEsgotado());
   }
 
   void Abre() {
@@ -110,7 +109,7 @@ struct ClienteHttp::Estado {
   }
 
   // Connects and prepares a request; the time-outs only hold when set on the request itself.
-  HINTERNET Prepara(const std::string& url, const wchar_t* metodo, Alca& conexao) {
+  HINTERNET Prepara(const std::string& url, const wchar_t* metodo, TAlca& conexao) {
     Abre();
     const std::wstring endereco = Largo(url);
     URL_COMPONENTSW partes{};
@@ -156,10 +155,10 @@ struct ClienteHttp::Estado {
     return Largo(juntos);
   }
 
-  RespostaHttp Recebe(HINTERNET pedido) {
+  TRespostaHttp Recebe(HINTERNET pedido) {
     pedidoCompleto = true;
-    fase = FaseHttp::Resposta;
-    RespostaHttp resposta;
+    fase = TFaseHttp::Resposta;
+    TRespostaHttp resposta;
     // Without a status line WinINet takes whatever came (nothing, when the
     // server dropped the connection) as an HTTP/0.9 answer.
     const std::string brutos = Consulta(pedido, HTTP_QUERY_RAW_HEADERS_CRLF);
@@ -177,8 +176,7 @@ struct ClienteHttp::Estado {
                             declarado.size() < 19;
     const unsigned long long esperado = temTamanho ? std::stoull(declarado) : 0;
     if (temTamanho && esperado > opcoes.limiteResposta)
-      throw ErroTransporte(ErroTransporte::Tipo::RespostaGrandeDemais, 0,
-                           "answer of " + declarado + " bytes");
+      throw ETransporte(ETransporte::Tipo::RespostaGrandeDemais, 0, "answer of " + declarado + " bytes");
 
     char bloco[1 << 16];
     for (;;) {
@@ -187,8 +185,8 @@ struct ClienteHttp::Estado {
       if (!InternetReadFile(pedido, bloco, sizeof bloco, &lidos)) FalhaUltima();
       if (lidos == 0) break;
       if (lidos > opcoes.limiteResposta - resposta.corpo.size())
-        throw ErroTransporte(ErroTransporte::Tipo::RespostaGrandeDemais, 0,
-                             "answer over " + std::to_string(opcoes.limiteResposta) + " bytes");
+        throw ETransporte(ETransporte::Tipo::RespostaGrandeDemais, 0,
+                          "answer over " + std::to_string(opcoes.limiteResposta) + " bytes");
       resposta.corpo.append(bloco, lidos);
     }
     // A connection closed early still ends the reading without an error.
@@ -196,12 +194,12 @@ struct ClienteHttp::Estado {
     return resposta;
   }
 
-  RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                       const std::string_view* corpo) {
+  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                        const std::string_view* corpo) {
     Comeca();
     try {
-      Alca conexao;
-      Alca pedido(Prepara(url, corpo ? L"POST" : L"GET", conexao));
+      TAlca conexao;
+      TAlca pedido(Prepara(url, corpo ? L"POST" : L"GET", conexao));
       const std::wstring linhas = Cabecalhos(cabecalhos);
       if (corpo && corpo->size() > 0xFFFFFFFFu) Falha(ERROR_NOT_ENOUGH_MEMORY);
       if (!HttpSendRequestW(pedido.h, linhas.empty() ? nullptr : linhas.c_str(),
@@ -209,22 +207,22 @@ struct ClienteHttp::Estado {
                             corpo ? const_cast<char*>(corpo->data()) : nullptr,
                             corpo ? static_cast<DWORD>(corpo->size()) : 0)) {
         // The request may have gone out whole and its answer failed: WinINet does not say.
-        fase = FaseHttp::Envio;
+        fase = TFaseHttp::Envio;
         FalhaUltima();
       }
       return Recebe(pedido.h);
-    } catch (const ErroTransporte& e) {
+    } catch (const ETransporte& e) {
       // The next request connects anew.
       Relanca(e);
     }
   }
 
-  RespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                       CorpoPedido& corpo) {
+  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                        TCorpoPedido& corpo) {
     Comeca();
     try {
-      Alca conexao;
-      Alca pedido(Prepara(url, L"POST", conexao));
+      TAlca conexao;
+      TAlca pedido(Prepara(url, L"POST", conexao));
       const std::uint64_t total = corpo.Tamanho();
       if (total > 0xFFFFFFFFu) Falha(ERROR_NOT_ENOUGH_MEMORY);
       const std::wstring linhas = Cabecalhos(cabecalhos);
@@ -235,7 +233,7 @@ struct ClienteHttp::Estado {
       buffers.dwHeadersTotal = buffers.dwHeadersLength;
       buffers.dwBufferTotal = static_cast<DWORD>(total);
       if (!HttpSendRequestExW(pedido.h, &buffers, nullptr, 0, 0)) FalhaUltima();
-      fase = FaseHttp::Envio;
+      fase = TFaseHttp::Envio;
       char bloco[1 << 16];
       std::uint64_t enviados = 0;
       while (std::size_t n = corpo.Le(bloco, sizeof bloco)) {
@@ -251,33 +249,33 @@ struct ClienteHttp::Estado {
       }
       if (enviados != total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
       pedidoCompleto = true;
-      fase = FaseHttp::Resposta;
+      fase = TFaseHttp::Resposta;
       if (!HttpEndRequestW(pedido.h, nullptr, 0, 0)) FalhaUltima();
       return Recebe(pedido.h);
-    } catch (const ErroTransporte& e) {
+    } catch (const ETransporte& e) {
       Relanca(e);
     }
   }
 };
 
-ClienteHttp::ClienteHttp(OpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
-ClienteHttp::~ClienteHttp() = default;
+TClienteHttp::TClienteHttp(TOpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
+TClienteHttp::~TClienteHttp() = default;
 
-const OpcoesHttp& ClienteHttp::Opcoes() const {
+const TOpcoesHttp& TClienteHttp::Opcoes() const {
   return estado_->opcoes;
 }
 
-RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                std::string_view corpo) {
+TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                  std::string_view corpo) {
   return estado_->Executa(url, cabecalhos, &corpo);
 }
 
-RespostaHttp ClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                CorpoPedido& corpo) {
+TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                  TCorpoPedido& corpo) {
   return estado_->Executa(url, cabecalhos, corpo);
 }
 
-RespostaHttp ClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
+TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
   return estado_->Executa(url, cabecalhos, nullptr);
 }
 

@@ -12,20 +12,20 @@
 namespace plataforma {
 namespace {
 
-class Contexto {
+class TContexto {
  public:
-  Contexto() {
+  TContexto() {
     NTSTATUS estado = BCryptOpenAlgorithmProvider(&algoritmo_, BCRYPT_MD5_ALGORITHM, nullptr, 0);
     if (estado >= 0) estado = BCryptCreateHash(algoritmo_, &hash_, nullptr, 0, nullptr, 0, 0);
     if (estado < 0) {
       Libera();
       const auto codigo = static_cast<unsigned long>(estado);
-      throw ErroResumo(static_cast<long>(codigo), windows::TextoErro(codigo, L"ntdll.dll"));
+      throw EResumo(static_cast<long>(codigo), windows::TextoErro(codigo, L"ntdll.dll"));
     }
   }
-  ~Contexto() { Libera(); }
-  Contexto(const Contexto&) = delete;
-  Contexto& operator=(const Contexto&) = delete;
+  ~TContexto() { Libera(); }
+  TContexto(const TContexto&) = delete;
+  TContexto& operator=(const TContexto&) = delete;
 
   void Acrescenta(std::string_view bloco) {
     // BCryptHashData takes at most 4 GiB at a time.
@@ -62,18 +62,18 @@ class Contexto {
 
 }  // namespace
 
-struct Md5Continuo::Estado {
-  std::optional<Contexto> contexto{std::in_place};
+struct TMd5Continuo::Estado {
+  std::optional<TContexto> contexto{std::in_place};
 };
 
-Md5Continuo::Md5Continuo() : estado_(std::make_unique<Estado>()) {}
-Md5Continuo::~Md5Continuo() = default;
+TMd5Continuo::TMd5Continuo() : estado_(std::make_unique<Estado>()) {}
+TMd5Continuo::~TMd5Continuo() = default;
 
-void Md5Continuo::Acrescenta(std::string_view dados) {
+void TMd5Continuo::Acrescenta(std::string_view dados) {
   if (!dados.empty()) estado_->contexto->Acrescenta(dados);
 }
 
-std::string Md5Continuo::Hex() {
+std::string TMd5Continuo::Hex() {
   std::string hex = estado_->contexto->Hex();
   // A finished BCrypt hash takes no more data: the next digest starts anew.
   estado_->contexto.emplace();
@@ -81,13 +81,13 @@ std::string Md5Continuo::Hex() {
 }
 
 std::string Md5Hex(std::string_view dados) {
-  Contexto c;
+  TContexto c;
   c.Acrescenta(dados);
   return c.Hex();
 }
 
 std::string Md5HexArquivo(const std::string& caminho) {
-  Contexto c;
+  TContexto c;
   LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco); });
   return c.Hex();
 }

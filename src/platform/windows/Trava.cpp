@@ -10,13 +10,13 @@
 
 namespace plataforma {
 
-TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
+TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   HANDLE h = CreateFileW(windows::Largo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD erro = GetLastError();
-    throw ErroTrava(ErroTrava::Motivo::Abertura, caminho, static_cast<int>(erro), windows::TextoErro(erro));
+    throw ETrava(ETrava::Motivo::Abertura, caminho, static_cast<int>(erro), windows::TextoErro(erro));
   }
   using Relogio = std::chrono::steady_clock;
   const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
@@ -28,11 +28,11 @@ TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
     const DWORD erro = GetLastError();
     if (erro != ERROR_LOCK_VIOLATION && erro != ERROR_IO_PENDING) {
       CloseHandle(h);
-      throw ErroTrava(ErroTrava::Motivo::Sistema, caminho, static_cast<int>(erro), windows::TextoErro(erro));
+      throw ETrava(ETrava::Motivo::Sistema, caminho, static_cast<int>(erro), windows::TextoErro(erro));
     }
     if (Relogio::now() >= prazo) {
       CloseHandle(h);
-      throw ErroTrava(ErroTrava::Motivo::Espera, caminho, 0, windows::TextoErro(ERROR_LOCK_VIOLATION));
+      throw ETrava(ETrava::Motivo::Espera, caminho, 0, windows::TextoErro(ERROR_LOCK_VIOLATION));
     }
     std::this_thread::sleep_for(pausa);
     pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
@@ -40,7 +40,7 @@ TravaArquivo::TravaArquivo(const std::string& caminho, long segundosEspera) {
   descritor_ = reinterpret_cast<std::intptr_t>(h);
 }
 
-TravaArquivo::~TravaArquivo() {
+TTravaArquivo::~TTravaArquivo() {
   // Closing the handle releases the lock, as the end of the process would.
   if (descritor_ != -1) CloseHandle(reinterpret_cast<HANDLE>(descritor_));
 }
