@@ -191,13 +191,13 @@ bool TEsquemaXml::Valida(const std::string& caminhoXml, TReceptorValidacao& rece
   plugue.reset();
 
   if (DoctypeRecusado(parser.get())) {
-    receptor.Erro(0, {}, "o documento contém uma DTD (DOCTYPE), que não é aceita");
+    receptor.Documento(TReceptorValidacao::Falha::Doctype, 0, {}, {});
     return false;
   }
   if (!parser->wellFormed) {
     const xmlError* e = xmlCtxtGetLastError(parser.get());
-    receptor.Erro(estado.atual.ordinal, estado.atual.nome,
-                  "o documento não é um XML bem formado: " + Aparado(e ? e->message : nullptr));
+    receptor.Documento(TReceptorValidacao::Falha::MalFormado, estado.atual.ordinal, estado.atual.nome,
+                       Aparado(e ? e->message : nullptr));
     return false;
   }
   return estado.erros == 0;

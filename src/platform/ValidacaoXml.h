@@ -49,6 +49,12 @@ class TReceptorValidacao {
   // An error about element `ordinal` (0 when it concerns no element, as when
   // the file is not well-formed), with the validator's own message.
   virtual void Erro(long ordinal, std::string_view nomeLocal, std::string_view mensagem) = 0;
+  // The document itself could not be read to the end: it has a DOCTYPE (which
+  // is refused before it is read), or it is not well formed (the parser's
+  // message, and the element it stopped in, if any).
+  enum class Falha { Doctype, MalFormado };
+  virtual void Documento(Falha falha, long ordinal, std::string_view nomeLocal,
+                         std::string_view mensagem) = 0;
 };
 
 class TEsquemaXml {

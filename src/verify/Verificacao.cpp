@@ -589,6 +589,13 @@ class TReceptor : public plataforma::TReceptorValidacao {
     abertos_.pop_back();
   }
 
+  void Documento(Falha falha, long ordinal, std::string_view nome, std::string_view mensagem) override {
+    if (falha == Falha::Doctype)
+      Erro(ordinal, nome, "o documento contém uma DTD (DOCTYPE), que não é aceita");
+    else
+      Erro(ordinal, nome, "o documento não é um XML bem formado: " + std::string(mensagem));
+  }
+
   void Erro(long ordinal, std::string_view nome, std::string_view mensagem) override {
     const Aberto* a = nullptr;
     if (!abertos_.empty() && abertos_.back().ordinal == ordinal) a = &abertos_.back();

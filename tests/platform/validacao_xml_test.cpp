@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ std::string Principal(const std::string& inclusao) {
 struct Queixa {
   long ordinal;
   std::string nome, mensagem;
+  std::optional<plataforma::TReceptorValidacao::Falha> documento;  // not a schema error
 };
 
 struct Coleta : plataforma::TReceptorValidacao {
@@ -43,7 +45,10 @@ struct Coleta : plataforma::TReceptorValidacao {
   void Abre(long, std::string_view) override { ++abertos; }
   void Fecha(long) override { ++fechados; }
   void Erro(long ordinal, std::string_view nome, std::string_view mensagem) override {
-    erros.push_back({ordinal, std::string(nome), std::string(mensagem)});
+    erros.push_back({ordinal, std::string(nome), std::string(mensagem), std::nullopt});
+  }
+  void Documento(Falha falha, long ordinal, std::string_view nome, std::string_view mensagem) override {
+    erros.push_back({ordinal, std::string(nome), std::string(mensagem), falha});
   }
 };
 
@@ -84,17 +89,27 @@ TEST_F(Validacao, AValidDocument) {
   EXPECT_TRUE(c.erros.empty());
 }
 
+// The document's own faults are told apart from the schema's, for the caller to word.
 TEST_F(Validacao, MalformedOrWithADtd) {
-  for (const std::string& xml : {
-           std::string("<raiz xmlns=\"urn:t\"><grupo><a>123</a>"),
-           std::string(""),
-           std::string(
-               "<!DOCTYPE raiz [<!ENTITY e \"123\">]><raiz xmlns=\"urn:t\"><grupo><a>&e;</a><b>456</b>"
-               "</grupo></raiz>"),
-       }) {
-    SCOPED_TRACE(xml);
-    const auto c = Valida(xml, false);
+  using Falha = plataforma::TReceptorValidacao::Falha;
+  const struct {
+    std::string xml;
+    Falha falha;
+  } casos[] = {
+      {"<raiz xmlns=\"urn:t\"><grupo><a>123</a>", Falha::MalFormado},
+      {"", Falha::MalFormado},
+      {"<!DOCTYPE raiz [<!ENTITY e \"123\">]><raiz xmlns=\"urn:t\"><grupo><a>&e;</a><b>456</b>"
+       "</grupo></raiz>",
+       Falha::Doctype},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.xml);
+    const auto c = Valida(caso.xml, false);
     ASSERT_FALSE(c.erros.empty());
+    EXPECT_EQ(c.erros.back().documento, caso.falha);
+    if (caso.falha == Falha::MalFormado) {
+      EXPECT_FALSE(c.erros.back().mensagem.empty());
+    }
   }
 }
 
