@@ -47,35 +47,13 @@ bool TipoXml(const std::string& tipo) {
   return t == "application/xml" || t == "text/xml";
 }
 
-bool EspacoJson(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-void PoeUtf8(std::string& s, unsigned long c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A reader of the little JSON the API takes: strings, null, one flat object.
 class TLeitorJson {
  public:
   explicit TLeitorJson(std::string_view s) : s_(s) {}
 
   void Espacos() {
-    while (i_ < s_.size() && EspacoJson(s_[i_])) ++i_;
+    while (i_ < s_.size() && plataforma::EhBranco(s_[i_])) ++i_;
   }
   bool Fim() {
     Espacos();
@@ -118,7 +96,7 @@ class TLeitorJson {
       if (e != 'u') return std::nullopt;
       auto alto = Hex4();
       if (!alto || (*alto >= 0xDC00 && *alto <= 0xDFFF)) return std::nullopt;
-      unsigned long codigo = *alto;
+      char32_t codigo = *alto;
       if (codigo >= 0xD800 && codigo <= 0xDBFF) {
         if (s_.substr(i_, 2) != "\\u") return std::nullopt;
         i_ += 2;
@@ -126,21 +104,21 @@ class TLeitorJson {
         if (!baixo || *baixo < 0xDC00 || *baixo > 0xDFFF) return std::nullopt;
         codigo = 0x10000 + ((codigo - 0xD800) << 10) + (*baixo - 0xDC00);
       }
-      PoeUtf8(t, codigo);
+      plataforma::AcrescentaUtf8(t, codigo);
     }
     return std::nullopt;
   }
 
  private:
-  std::optional<unsigned long> Hex4() {
+  std::optional<char32_t> Hex4() {
     if (i_ + 4 > s_.size()) return std::nullopt;
-    unsigned long v = 0;
+    char32_t v = 0;
     for (int k = 0; k < 4; ++k) {
       const char c = s_[i_++];
       if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-      v = v * 16 + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(c))
-                                                  ? c - '0'
-                                                  : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+      v = v * 16 + static_cast<char32_t>(std::isdigit(static_cast<unsigned char>(c))
+                                             ? c - '0'
+                                             : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
     }
     return v;
   }
@@ -163,7 +141,7 @@ std::string NovoToken() {
 
 bool Base64Continuo(std::string_view s) {
   for (char c : s)
-    if (EspacoJson(c)) return false;
+    if (plataforma::EhBranco(c)) return false;
   return true;
 }
 

@@ -194,12 +194,12 @@ struct TServidor::Impl {
     }
   }
 
-  void AtendePostLendo(const httplib::Request& req, httplib::Response& res,
-                       const httplib::ContentReader& leitor) {
-    std::string corpo;
-    bool excedeu = false;
+  // The body up to the limit; past it the rest is read and dropped, up to a
+  // point, so that the client still hears the refusal. False when the body
+  // could not be read to its end.
+  bool LeCorpo(const httplib::ContentReader& leitor, std::string& corpo, bool& excedeu) const {
     std::size_t descartados = 0;
-    const bool lido = leitor([&](const char* dados, std::size_t n) {
+    return leitor([&](const char* dados, std::size_t n) {
       if (excedeu || corpo.size() + n > opcoes.limiteCorpo) {
         excedeu = true;
         descartados += n;
@@ -208,6 +208,13 @@ struct TServidor::Impl {
       corpo.append(dados, n);
       return true;
     });
+  }
+
+  void AtendePostLendo(const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& leitor) {
+    std::string corpo;
+    bool excedeu = false;
+    const bool lido = LeCorpo(leitor, corpo, excedeu);
     if (excedeu || res.status == 413) {
       // The body may not have been read to its end, so the connection cannot serve another request.
       res.set_header("Connection", "close");
@@ -263,16 +270,7 @@ struct TServidor::Impl {
                        const httplib::ContentReader& leitor, bool token) {
     std::string corpo;
     bool excedeu = false;
-    std::size_t descartados = 0;
-    const bool lido = leitor([&](const char* dados, std::size_t n) {
-      if (excedeu || corpo.size() + n > opcoes.limiteCorpo) {
-        excedeu = true;
-        descartados += n;
-        return descartados <= kDescarteMaximo;
-      }
-      corpo.append(dados, n);
-      return true;
-    });
+    const bool lido = LeCorpo(leitor, corpo, excedeu);
     if (excedeu || res.status == 413 || !lido) {
       res.set_header("Connection", "close");
       RespondeRest(req, res,

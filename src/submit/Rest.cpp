@@ -11,6 +11,7 @@
 #include "platform/Texto.h"
 #include "submit/Base64.h"
 #include "submit/Configuracao.h"
+#include "submit/CorpoArquivo.h"
 #include "submit/Falhas.h"
 #include "submit/Json.h"
 
@@ -57,64 +58,6 @@ bool TokenUtilizavel(const std::string& token) {
     return static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
   });
 }
-
-// The upload's body, the file read one block at a time: its bytes, or the
-// Base64 of them in a JSON string.
-class TCorpoRest final : public plataforma::TCorpoPedido {
- public:
-  TCorpoRest(const TArquivoPacote& arquivo, bool base64)
-      : arquivo_(arquivo), base64_(base64), entrada_(arquivo.caminho), restante_(arquivo.tamanho) {
-    if (base64_) pendente_ = "\"";
-  }
-
-  std::uint64_t Tamanho() const override {
-    return base64_ ? TamanhoBase64Continuo(arquivo_.tamanho) + 2 : arquivo_.tamanho;
-  }
-
-  std::size_t Le(char* destino, std::size_t capacidade) override {
-    while (lido_ == pendente_.size()) {
-      if (restante_ > 0)
-        pendente_ = ProximoBloco();
-      else if (base64_ && !fechado_) {
-        pendente_ = "\"";
-        fechado_ = true;
-      } else
-        return 0;
-      lido_ = 0;
-    }
-    const std::size_t n = std::min(capacidade, pendente_.size() - lido_);
-    std::copy_n(pendente_.data() + lido_, n, destino);
-    lido_ += n;
-    return n;
-  }
-
- private:
-  // A multiple of 3: blocks encode to a text that joins without padding.
-  static constexpr std::size_t kBloco = 3 * 16384;
-
-  std::string ProximoBloco() {
-    const auto quer = static_cast<std::size_t>(std::min<std::uint64_t>(kBloco, restante_));
-    std::string bytes(quer, '\0');
-    std::size_t tem = 0;
-    while (tem < quer) {
-      const std::size_t n = entrada_.Le(bytes.data() + tem, quer - tem);
-      if (n == 0)
-        throw std::runtime_error("O arquivo \"" + arquivo_.caminho + "\" ficou menor que os " +
-                                 std::to_string(arquivo_.tamanho) + " bytes anunciados no pedido.");
-      tem += n;
-    }
-    restante_ -= quer;
-    return base64_ ? CodificaBase64Continuo(bytes) : bytes;
-  }
-
-  TArquivoPacote arquivo_;
-  bool base64_;
-  plataforma::TArquivoEntrada entrada_;
-  std::uint64_t restante_;
-  std::string pendente_;
-  std::size_t lido_ = 0;
-  bool fechado_ = false;
-};
 
 }  // namespace
 
@@ -261,7 +204,9 @@ std::string TClienteRest::EnviaArquivo(const std::string& Email, const std::stri
   const bool xml = forma == TFormaCorpoRest::Xml;
   const std::string tipo = xml ? "Content-Type: application/xml" : "Content-Type: application/json";
   return ChamaComToken(Email, Senha, "EnviarArquivoXmlSNGPC", url, [&](const std::string& autorizacao) {
-    TCorpoRest corpo(arquivo, !xml);
+    // Raw, or the Base64 of the bytes as one JSON string.
+    TCorpoArquivo corpo(xml ? "" : "\"", &arquivo,
+                        xml ? TCorpoArquivo::Forma::Bytes : TCorpoArquivo::Forma::Base64, xml ? "" : "\"");
     return transporte_->Posta(url, {autorizacao, tipo}, corpo);
   });
 }

@@ -13,6 +13,7 @@
 #include "platform/Xml.h"
 #include "submit/Base64.h"
 #include "submit/Configuracao.h"
+#include "submit/CorpoArquivo.h"
 #include "submit/Falhas.h"
 
 namespace {
@@ -141,68 +142,6 @@ TTextoPedido Pedido(std::string_view operacao, std::initializer_list<TParametro>
   xml->append("</").append(operacao).append(">").append(kFechoEnvelope);
   return pedido;
 }
-
-// The request as it goes out: its text, with the archive's Base64 made from the
-// file one block at a time.
-class TCorpoSoap final : public plataforma::TCorpoPedido {
- public:
-  explicit TCorpoSoap(TTextoPedido pedido)
-      : pedido_(std::move(pedido)), total_(pedido_.antes.size() + pedido_.depois.size()) {
-    if (pedido_.arquivo) {
-      arquivo_.emplace(pedido_.arquivo->caminho);
-      restante_ = pedido_.arquivo->tamanho;
-    }
-    pendente_ = std::move(pedido_.antes);
-  }
-
-  std::uint64_t Tamanho() const override {
-    return total_ + (pedido_.arquivo ? submissao::TamanhoBase64(pedido_.arquivo->tamanho) : 0);
-  }
-
-  std::size_t Le(char* destino, std::size_t capacidade) override {
-    while (lido_ == pendente_.size()) {
-      if (arquivo_ && restante_ > 0)
-        pendente_ = ProximoBloco();
-      else if (!depoisEntregue_) {
-        pendente_ = std::move(pedido_.depois);
-        depoisEntregue_ = true;
-      } else
-        return 0;
-      lido_ = 0;
-    }
-    const std::size_t n = std::min(capacidade, pendente_.size() - lido_);
-    std::copy_n(pendente_.data() + lido_, n, destino);
-    lido_ += n;
-    return n;
-  }
-
- private:
-  static constexpr std::size_t kBloco = submissao::kBytesPorLinhaBase64 * 1024;
-
-  std::string ProximoBloco() {
-    const auto quer = static_cast<std::size_t>(std::min<std::uint64_t>(kBloco, restante_));
-    bytes_.resize(quer);
-    std::size_t tem = 0;
-    while (tem < quer) {
-      const std::size_t n = arquivo_->Le(bytes_.data() + tem, quer - tem);
-      if (n == 0)
-        throw std::runtime_error("O arquivo \"" + arquivo_->Caminho() + "\" ficou menor que os " +
-                                 std::to_string(pedido_.arquivo->tamanho) + " bytes anunciados no pedido.");
-      tem += n;
-    }
-    restante_ -= quer;
-    return submissao::CodificaBase64(bytes_);
-  }
-
-  TTextoPedido pedido_;
-  std::uint64_t total_;  // the text's length, without the archive
-  std::optional<plataforma::TArquivoEntrada> arquivo_;
-  std::uint64_t restante_ = 0;
-  std::string bytes_;
-  std::string pendente_;
-  std::size_t lido_ = 0;
-  bool depoisEntregue_ = false;
-};
 
 // Echoes of the answer in a failure message are cut here: the answer may be
 // as large as the transport's cap.
@@ -429,7 +368,9 @@ class TClienteSNGPC final : public sngpcSoap {
     relato.endereco = endereco_;
     relato.etapa = "envio";
     if (relato_) *relato_ = relato;
-    TCorpoSoap pedido(Pedido(operacao, parametros));
+    TTextoPedido texto = Pedido(operacao, parametros);
+    submissao::TCorpoArquivo pedido(std::move(texto.antes), texto.arquivo,
+                                    submissao::TCorpoArquivo::Forma::Base64Linhas, std::move(texto.depois));
     plataforma::TRespostaHttp resposta;
     try {
       resposta = transporte_->Posta(
