@@ -46,6 +46,12 @@ sandbox::TServico& Servico() {
 
 }  // namespace
 
+// As the stand-in's main sets the library up.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  sandbox::IniciaXml();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   const std::string_view corpo(reinterpret_cast<const char*>(dados), tamanho);
   std::string resposta;

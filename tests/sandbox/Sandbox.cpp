@@ -122,7 +122,7 @@ Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corp
   if (!operacao.empty()) cabecalhos.emplace("SOAPAction", "\"http://tempuri.org/" + operacao + "\"");
   const auto r = cliente.Post(caminho.c_str(), cabecalhos, corpo, "text/xml; charset=\"utf-8\"");
   if (!r) return {};
-  return {r->status, r->get_header_value("Content-Type"), r->body};
+  return {r->status, r->get_header_value("Content-Type"), r->body, r->get_header_value("WWW-Authenticate")};
 }
 
 Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::string& corpo,
@@ -141,14 +141,26 @@ Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::stri
       },
       "text/xml");
   if (!r) return {};
-  return {r->status, r->get_header_value("Content-Type"), r->body};
+  return {r->status, r->get_header_value("Content-Type"), r->body, r->get_header_value("WWW-Authenticate")};
 }
 
 Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta) {
   httplib::Client cliente(s.Host(), s.Porta());
   const auto r = cliente.Get(caminhoEConsulta.c_str());
   if (!r) return {};
-  return {r->status, r->get_header_value("Content-Type"), r->body};
+  return {r->status, r->get_header_value("Content-Type"), r->body, r->get_header_value("WWW-Authenticate")};
+}
+
+Http PedeRest(const Sandbox& s, const std::string& metodo, const std::string& caminho,
+              const std::string& tipo, const std::string& corpo, const std::string& token) {
+  httplib::Client cliente(s.Host(), s.Porta());
+  cliente.set_read_timeout(30, 0);
+  httplib::Headers cabecalhos;
+  if (!token.empty()) cabecalhos.emplace("Authorization", "Bearer " + token);
+  const auto r =
+      metodo == "GET" ? cliente.Get(caminho, cabecalhos) : cliente.Post(caminho, cabecalhos, corpo, tipo);
+  if (!r) return {};
+  return {r->status, r->get_header_value("Content-Type"), r->body, r->get_header_value("WWW-Authenticate")};
 }
 
 Http Chama(const Sandbox& s, const std::string& operacao,

@@ -50,6 +50,7 @@ struct Http {
   int status = 0;  // 0 when no answer came
   std::string tipo;
   std::string corpo;
+  std::string desafio;  // WWW-Authenticate
 };
 
 // A SOAP 1.1 request as the communicator writes it.
@@ -63,6 +64,10 @@ Http Posta(const Sandbox& s, const std::string& caminho, const std::string& corp
 Http PostaEmPartes(const Sandbox& s, const std::string& caminho, const std::string& corpo,
                    const std::string& operacao, std::size_t pedaco);
 Http Obtem(const Sandbox& s, const std::string& caminhoEConsulta);
+// A call of the REST API: GET or POST (with a body of that type), with the
+// bearer token when one is given.
+Http PedeRest(const Sandbox& s, const std::string& metodo, const std::string& caminho,
+              const std::string& tipo = "", const std::string& corpo = "", const std::string& token = "");
 
 // Calls an operation on the homologation path.
 Http Chama(const Sandbox& s, const std::string& operacao,

@@ -1,7 +1,6 @@
 // tramaldo-sandbox's REST API: tokens, the three upload bodies, the query, and
 // the same accounts, checks and store as its SOAP side.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include "platform/Resumo.h"
@@ -28,13 +27,8 @@ struct Resposta {
 
 Resposta Pede(const Sandbox& s, const std::string& metodo, const std::string& caminho,
               const std::string& tipo = "", const std::string& corpo = "", const std::string& token = "") {
-  httplib::Client c(s.Host(), s.Porta());
-  c.set_read_timeout(30, 0);
-  httplib::Headers cabecalhos;
-  if (!token.empty()) cabecalhos.emplace("Authorization", "Bearer " + token);
-  const auto r = metodo == "GET" ? c.Get(caminho, cabecalhos) : c.Post(caminho, cabecalhos, corpo, tipo);
-  if (!r) return {};
-  return {r->status, r->get_header_value("Content-Type"), r->body, r->get_header_value("WWW-Authenticate")};
+  const Http r = PedeRest(s, metodo, caminho, tipo, corpo, token);
+  return {r.status, r.tipo, r.corpo, r.desafio};
 }
 
 std::string Credenciais(const std::string& email = kEmail, const std::string& senha = kSenha) {

@@ -3,8 +3,8 @@
 #include "submit/Rest.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -20,6 +20,7 @@
 #include "submit/Transmissao.h"
 #include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
+#include "support/ServidorSoap.h"
 
 namespace {
 
@@ -186,15 +187,8 @@ TEST(Rest, AFailureShowsTheStartOfTheBodyWithoutSecrets) {
 }
 
 // A server of the API for one test: records every request, headers included,
-// and answers as the test says.
-struct Pedido {
-  std::string metodo, caminho, corpo;
-  httplib::Headers cabecalhos;
-  std::string Cabecalho(const std::string& nome) const {
-    const auto c = cabecalhos.find(nome);
-    return c == cabecalhos.end() ? std::string() : c->second;
-  }
-};
+// and answers as the test says; `ordem` counts the requests from 1.
+using Pedido = apoio::PedidoRecebido;
 
 struct Respondida {
   int status = 200;
@@ -206,47 +200,18 @@ class ApiLocal {
  public:
   using Atendente = std::function<Respondida(const Pedido&, int ordem)>;
 
-  explicit ApiLocal(Atendente atendente) : atendente_(std::move(atendente)) {
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    const auto trata = [this](const httplib::Request& req, httplib::Response& res) {
-      Pedido p{req.method, req.target, req.body, req.headers};
-      int ordem = 0;
-      {
-        std::lock_guard trava(mutex_);
-        pedidos_.push_back(p);
-        ordem = static_cast<int>(pedidos_.size());
-      }
-      const Respondida r = atendente_(p, ordem);
-      res.status = r.status;
-      res.set_content(r.corpo, r.tipo);
-    };
-    servidor_.Post(".*", trata);
-    servidor_.Get(".*", trata);
-    porta_ = servidor_.bind_to_any_port("127.0.0.1");
-    linha_ = std::thread([this] { servidor_.listen_after_bind(); });
-    while (!servidor_.is_running()) std::this_thread::yield();
+  explicit ApiLocal(Atendente atendente) {
+    servidor_.Responde([this, atendente = std::move(atendente)](const Pedido& p) {
+      const Respondida r = atendente(p, ++ordem_);
+      return apoio::RespostaPreparada(r.status, r.tipo, r.corpo);
+    });
   }
-  ~ApiLocal() {
-    servidor_.stop();
-    linha_.join();
-  }
-  std::string Base() const {
-    return "http://127.0.0.1:" + std::to_string(porta_);
-  }
-  std::vector<Pedido> Pedidos() const {
-    std::lock_guard trava(mutex_);
-    return pedidos_;
-  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(servidor_.Porta()); }
+  std::vector<Pedido> Pedidos() const { return servidor_.Pedidos(); }
 
  private:
-  Atendente atendente_;
-  httplib::Server servidor_;
-  int porta_ = 0;
-  std::thread linha_;
-  mutable std::mutex mutex_;
-  std::vector<Pedido> pedidos_;
+  apoio::ServidorSoap servidor_;
+  std::atomic<int> ordem_{0};
 };
 
 const std::string kToken = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJkZW1vIn0.c2lnbmF0dXJh";

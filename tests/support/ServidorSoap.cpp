@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <mutex>
 #include <stdexcept>
@@ -27,6 +29,7 @@ struct ServidorSoap::Dados {
     pedido.agente = req.get_header_value("User-Agent");
     pedido.corpo = req.body;
     pedido.portaRemota = req.remote_port;
+    for (const auto& [nome, valor] : req.headers) pedido.cabecalhos.emplace_back(nome, valor);
     Atendente atual;
     {
       std::lock_guard<std::mutex> trava(mutex);
@@ -58,6 +61,18 @@ struct ServidorSoap::Dados {
     }
   }
 };
+
+std::string PedidoRecebido::Cabecalho(std::string_view nome) const {
+  const auto igual = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const auto& [n, valor] : cabecalhos)
+    if (igual(n, nome)) return valor;
+  return {};
+}
 
 ServidorSoap::ServidorSoap() : d_(std::make_unique<Dados>()) {
 #ifdef SIGPIPE

@@ -22,6 +22,10 @@ struct PedidoRecebido {
   std::string agente;
   std::string corpo;
   int portaRemota = 0;
+  std::vector<std::pair<std::string, std::string>> cabecalhos;  // every header, as received
+
+  // The value of header `nome` (compared without regard to case); empty when absent.
+  std::string Cabecalho(std::string_view nome) const;
 };
 
 struct RespostaPreparada {
