@@ -480,6 +480,91 @@ Linha LinhaVenda(std::string_view tipo, const Venda& v) {
       .Ate(443);
 }
 
+Linha Exemplo(std::string_view tipo) {
+  if (tipo == "03")
+    return Linha("03").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000010").Em(42, "1").Em(43, "2");
+  if (tipo == "05")
+    return Linha("05").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000002").Em(42, "1").Em(43, "N");
+  if (tipo == "07")
+    return Linha("07").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000004").Em(42, "1");
+  if (tipo == "08")
+    return Linha("08")
+        .Em(3, "3")
+        .Em(5, "20240320")
+        .Em(13, "1005601230017")
+        .Em(26, "LT2023Z99")
+        .Em(46, "000001")
+        .Em(52, "1");
+  if (tipo == "10")
+    return Linha("10")
+        .Em(3, "03546")
+        .Em(8, "IN2024X3")
+        .Em(28, "43940618000144")
+        .Em(42, "0000100.00")
+        .Em(52, "1")
+        .Em(53, "2");
+  if (tipo == "12")
+    return Linha("12")
+        .Em(3, "03546")
+        .Em(8, "IN2024X3")
+        .Em(28, "43940618000144")
+        .Em(42, "0.500000")
+        .Em(55, "1")
+        .Em(56, "2")
+        .Em(57, "30")
+        .Em(61, " ");
+  if (tipo == "14")
+    return Linha("14").Em(3, "03546").Em(8, "IN2024X3").Em(28, "43940618000144").Em(42, "5").Em(52, "1");
+  if (tipo == "15")
+    return Linha("15")
+        .Em(3, "2")
+        .Em(5, "03546")
+        .Em(10, "IN2023K1")
+        .Em(30, "43940618000144")
+        .Em(44, "12.5")
+        .Em(54, "1")
+        .Em(55, "20240321")
+        .Em(63, "43940618000144");
+  if (tipo == "16")
+    return Linha("16")
+        .Em(3, "1005601230017")
+        .Em(16, "MP2024-001")
+        .Em(36, "000030")
+        .Em(42, "2")
+        .Em(43, "15.000000")
+        .Em(53, "1")
+        .Em(54, "20240308");
+  if (tipo == "18")
+    return Linha("18")
+        .Em(3, "1005601230017")
+        .Em(16, "MP2024-001")
+        .Em(36, "0.250000")
+        .Em(46, "1")
+        .Em(47, "2")
+        .Em(48, "60")
+        .Em(58, "N");
+  if (tipo == "21")
+    return Linha("21")
+        .Em(3, "10")
+        .Em(5, "20240322")
+        .Em(13, "1005601230017")
+        .Em(26, "MP2024-001")
+        .Em(46, "2.5")
+        .Em(56, "2");
+  if (tipo == "32")
+    return Linha("32").Em(3, "2").Em(4, "1005601230017").Em(17, "LT2024A01").Em(37, "000120").Em(43, "1");
+  if (tipo == "33")
+    return Linha("33")
+        .Em(3, "2")
+        .Em(4, "03546")
+        .Em(9, "IN2024X3")
+        .Em(29, "43940618000144")
+        .Em(43, "250")
+        .Em(53, "1");
+  ADD_FAILURE() << "no sample line of type " << tipo;
+  return Linha(tipo);
+}
+
 Corpo TraduzCorpo(const std::vector<std::string>& linhas, const std::string& cabecalho) {
   std::string entrada = cabecalho + "\r\n";
   for (const auto& l : linhas) entrada += l + "\r\n";

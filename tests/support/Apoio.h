@@ -209,6 +209,10 @@ struct Venda {
 };
 Linha LinhaVenda(std::string_view tipo, const Venda& venda = {});
 
+// A whole, valid line of an item or single record of the demo pharmacy: 03,
+// 05, 07, 08, 10, 12, 14, 15, 16, 18, 21, 32 or 33.
+Linha Exemplo(std::string_view tipo);
+
 // What the two containers hold after translating `cabecalho`, `linhas` and the end record.
 struct Corpo {
   std::string medicamentos, insumos;

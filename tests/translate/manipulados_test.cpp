@@ -25,17 +25,6 @@ std::string Medicamentos(const std::vector<std::string>& linhas) {
 
 // --- Entry, 16 ---
 
-Linha Entrada() {
-  return Linha("16")
-      .Em(3, "1005601230017")
-      .Em(16, "MP2024-001")
-      .Em(36, "000030")
-      .Em(42, "2")
-      .Em(43, "15.000000")
-      .Em(53, "1")
-      .Em(54, "20240308");
-}
-
 const std::string kEntrada =
     X("entradaMedicamentoTransformacao",
       X("medicamentoTransformacaoEntrada",
@@ -179,9 +168,9 @@ class Manipulado : public ::testing::Test {
 
 TEST_F(Manipulado, RecordsAndGroups) {
   Verifica({
-      {"entrada seguida de entrada", {Entrada(), Entrada()}, kEntrada + kEntrada},
+      {"entrada seguida de entrada", {apoio::Exemplo("16"), apoio::Exemplo("16")}, kEntrada + kEntrada},
       {"entrada seguida de grupo e de perda de medicamento",
-       {Entrada(), Linha("02").Em(3, "000012345"), Entrada(), Linha("08").Em(3, "1")},
+       {apoio::Exemplo("16"), Linha("02").Em(3, "000012345"), apoio::Exemplo("16"), Linha("08").Em(3, "1")},
        kEntrada +
            X("entradaMedicamentos", X("notaFiscalEntradaMedicamento",
                                       X("numeroNotaFiscal", "000012345") + X("tipoOperacaoNotaFiscal") +
@@ -204,7 +193,8 @@ TEST_F(Manipulado, RecordsAndGroups) {
        {NotaFiscal()},
        X("saidaMedicamentoTransformacaoTransferencia", kNotaFiscal + kDataTransferencia)},
       {"itens fora do grupo sao pulados",
-       {Entrada(), ItemVenda("N"), ItemTransferencia("1"), Venda(), ItemTransferencia("1"), ItemVenda("S")},
+       {apoio::Exemplo("16"), ItemVenda("N"), ItemTransferencia("1"), Venda(), ItemTransferencia("1"),
+        ItemVenda("S")},
        kEntrada + VendaEsperada{}.Xml()},
       {"so o tipo",
        {"16", "21"},

@@ -108,77 +108,29 @@ TEST_F(Esquema, AMovementInTheSchemasOrder) {
       Cabecalho("01"),
       // medicines
       NotaFiscal("02", "000012345", "1"),
-      Linha("03").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000010").Em(42, "1").Em(43, "2"),
+      apoio::Exemplo("03"),
       Linha("03").Em(3, "1057300450021").Em(16, "LT2024B07").Em(36, "    20").Em(42, "2").Em(43, "1"),
       NotaFiscal("02", "000012400", "1"),
       Venda("04"),
-      Linha("05").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000002").Em(42, "1").Em(43, "N"),
+      apoio::Exemplo("05"),
       Venda("04").Em(161, "    ").Em(434, "CRO").Em(167, branco100).Em(308, branco100),
       Linha("05").Em(3, "1057300450021").Em(16, "LT2024B07").Em(36, "000001").Em(42, "2").Em(43, "S"),
       NotaFiscal("06", "000000077", "2"),
-      Linha("07").Em(3, "1005601230017").Em(16, "LT2024A01").Em(36, "000004").Em(42, "1"),
-      Linha("08")
-          .Em(3, "3")
-          .Em(5, "20240320")
-          .Em(13, "1005601230017")
-          .Em(26, "LT2023Z99")
-          .Em(46, "000001")
-          .Em(52, "1"),
+      apoio::Exemplo("07"),
+      apoio::Exemplo("08"),
       // compounded medicines
-      Linha("16")
-          .Em(3, "1005601230017")
-          .Em(16, "MP2024-001")
-          .Em(36, "000030")
-          .Em(42, "2")
-          .Em(43, "15.000000")
-          .Em(53, "1")
-          .Em(54, "20240308"),
+      apoio::Exemplo("16"),
       Venda("17").Em(308, branco100),
-      Linha("18")
-          .Em(3, "1005601230017")
-          .Em(16, "MP2024-001")
-          .Em(36, "0.250000")
-          .Em(46, "1")
-          .Em(47, "2")
-          .Em(48, "60")
-          .Em(58, "N"),
-      Linha("21")
-          .Em(3, "10")
-          .Em(5, "20240322")
-          .Em(13, "1005601230017")
-          .Em(26, "MP2024-001")
-          .Em(46, "2.5")
-          .Em(56, "2"),
+      apoio::Exemplo("18"),
+      apoio::Exemplo("21"),
       // ingredients
       NotaFiscal("09", "000045678", "1"),
-      Linha("10")
-          .Em(3, "03546")
-          .Em(8, "IN2024X3")
-          .Em(28, "43940618000144")
-          .Em(42, "0000100.00")
-          .Em(52, "1")
-          .Em(53, "2"),
+      apoio::Exemplo("10"),
       Venda("11").Em(3, "5").Em(167, branco100),
-      Linha("12")
-          .Em(3, "03546")
-          .Em(8, "IN2024X3")
-          .Em(28, "43940618000144")
-          .Em(42, "0.500000")
-          .Em(55, "1")
-          .Em(56, "2")
-          .Em(57, "30")
-          .Em(61, " "),
+      apoio::Exemplo("12"),
       NotaFiscal("13", "000000078", "2"),
-      Linha("14").Em(3, "03546").Em(8, "IN2024X3").Em(28, "43940618000144").Em(42, "5").Em(52, "1"),
-      Linha("15")
-          .Em(3, "2")
-          .Em(5, "03546")
-          .Em(10, "IN2023K1")
-          .Em(30, "43940618000144")
-          .Em(44, "12.5")
-          .Em(54, "1")
-          .Em(55, "20240321")
-          .Em(63, "43940618000144"),
+      apoio::Exemplo("14"),
+      apoio::Exemplo("15"),
       "99",
   });
   EXPECT_EQ(Erros(xml), "") << xml;
@@ -187,15 +139,9 @@ TEST_F(Esquema, AMovementInTheSchemasOrder) {
 TEST_F(Esquema, AnInventoryInTheSchemasOrder) {
   const std::string xml = Traduz({
       Cabecalho("31"),
-      Linha("32").Em(3, "2").Em(4, "1005601230017").Em(17, "LT2024A01").Em(37, "000120").Em(43, "1"),
+      apoio::Exemplo("32"),
       Linha("32").Em(3, "1").Em(4, "1057300450021").Em(17, "LT2024B07").Em(37, "    35").Em(43, "2"),
-      Linha("33")
-          .Em(3, "2")
-          .Em(4, "03546")
-          .Em(9, "IN2024X3")
-          .Em(29, "43940618000144")
-          .Em(43, "250")
-          .Em(53, "1"),
+      apoio::Exemplo("33"),
       "99",
   });
   EXPECT_EQ(Erros(xml), "") << xml;

@@ -15,19 +15,6 @@ using apoio::Linha;
 
 // Invoice groups (02, 06, 09, 13, 19), dated inside the demo header's period.
 Linha NotaFiscal(std::string_view tipo);
-Linha Item03();
-Linha Item05();
-Linha Item07();
-Linha Perda08();
-Linha Item10();
-Linha Item12();
-Linha Item14();
-Linha Perda15();
-Linha Entrada16();
-Linha Item18();
-Linha Perda21();
-Linha Inventario32();
-Linha Inventario33();
 // A sale header (04, 11, 17) with prescriber, buyer and patient.
 Linha Venda(std::string_view tipo);
 

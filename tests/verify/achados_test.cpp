@@ -98,12 +98,12 @@ const std::vector<Caso>& Casos() {
       // The issue's own example: "6 " typed for "06" drops the group and strands its item.
       {"TipoDigitadoComEspaco",
        [](V& v) {
-         v.insert(v.begin() + k08 - 1, Item07());
+         v.insert(v.begin() + k08 - 1, apoio::Exemplo("07"));
          v.insert(v.begin() + k08 - 1, Troca(NotaFiscal("06"), 1, "6 "));
        },
        {{k08, 1, 2, "linha-ignorada", false}, {k08 + 1, 1, 2, "linha-ignorada", false}}},
       {"ItemForaDoGrupo",
-       [](V& v) { v.insert(v.begin() + k08, Item03()); },
+       [](V& v) { v.insert(v.begin() + k08, apoio::Exemplo("03")); },
        {{k08 + 1, 1, 2, "linha-ignorada", false}}},
       {"LinhaVazia", [](V& v) { v.insert(v.begin() + k08, ""); }, {{k08 + 1, 1, 1, "linha-ignorada", false}}},
       {"GrupoSemItens", [](V& v) { v.erase(v.begin() + k12 - 1); }, {{k11, 1, 2, "grupo-sem-itens", false}}},
@@ -111,10 +111,10 @@ const std::vector<Caso>& Casos() {
        [](V& v) { v.insert(v.end() - 1, NotaFiscal("13")); },
        {{k99, 1, 2, "grupo-sem-itens", false}}},
       {"InventarioNaMovimentacao",
-       [](V& v) { v.insert(v.end() - 1, Inventario32()); },
+       [](V& v) { v.insert(v.end() - 1, apoio::Exemplo("32")); },
        {{k99, 1, 2, "outra-familia", true}}},
       {"MovimentoNoInventario",
-       [](V& v) { v.insert(v.end() - 1, Perda08()); },
+       [](V& v) { v.insert(v.end() - 1, apoio::Exemplo("08")); },
        {{5, 1, 2, "outra-familia", true}},
        Inventario},
       {"MovimentoAntesDoCabecalho",
@@ -129,7 +129,7 @@ const std::vector<Caso>& Casos() {
       {"SemRegistroFinal", [](V& v) { v.pop_back(); }, {{k99 - 1, 1, 2, "sem-registro-final", true}}},
       {"LinhasDepoisDoFim",
        [](V& v) {
-         v.insert(v.end(), {NotaFiscal("02"), Item03()});
+         v.insert(v.end(), {NotaFiscal("02"), apoio::Exemplo("03")});
        },
        {{k99 + 1, 1, 2, "linhas-apos-fim", false}}},
       {"MarcaDeOrdemDeBytes",
@@ -189,7 +189,7 @@ TEST(Verificacao, AfterTheFailureTheLinesAreStillChecked) {
   std::vector<std::string> v = Movimentacao();
   v[k03 - 1] = Troca(v[k03 - 1], 20, "\x01");
   v.insert(v.begin() + k08, "8 ");
-  v.insert(v.begin() + k08 + 1, Inventario32());
+  v.insert(v.begin() + k08 + 1, apoio::Exemplo("32"));
   const auto r = Verifica(Junta(v));
   EXPECT_EQ(r.linhaFalha, k03);
   std::set<std::pair<long, std::string>> achados;
@@ -203,7 +203,7 @@ TEST(Verificacao, ManyFindingsAreCountedNotKept) {
   apoio::DiretorioTemporario dir;
   std::vector<std::string> v = {apoio::Cabecalho("01"), NotaFiscal("02")};
   const long itens = static_cast<long>(verificacao::kMaximoAchados) + 500;
-  for (long i = 0; i < itens; ++i) v.push_back(Troca(Item03(), 36, "000000"));
+  for (long i = 0; i < itens; ++i) v.push_back(Troca(apoio::Exemplo("03"), 36, "000000"));
   v.push_back("99");
   const auto r = Verifica(Junta(v));
   EXPECT_EQ(r.erros, itens);
