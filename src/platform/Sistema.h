@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace plataforma::sistema {
 
-// A C stream on the file; throws ErroArquivo(Abrir) with the system's code.
+// A C stream on the file; throws EArquivo(Abrir) with the system's code.
 std::FILE* Abre(const std::string& caminho, const char* modo);
 // An anonymous file in the system's temporary folder, gone once closed.
 std::FILE* AbreTemporario();
@@ -16,5 +17,8 @@ std::FILE* AbreTemporario();
 // of UTC then (negative west of Greenwich).
 std::tm HoraLocal(std::time_t instante);
 long MinutosAFrenteDeUtc(std::time_t instante, const std::tm& local);
+
+// Shows a message where the user sees it: standard error, or a message box.
+void MostraNaTela(const std::string& titulo, std::string_view texto);
 
 }  // namespace plataforma::sistema

@@ -14,7 +14,7 @@
 namespace plataforma {
 
 // The archive could not be made. The facts only; the caller words the message.
-// A failure to write the archive's file is an ErroArquivo.
+// A failure to write the archive's file is an EArquivo.
 class ECompactacao : public std::runtime_error {
  public:
   enum class Motivo {

@@ -16,7 +16,7 @@
 namespace submissao {
 
 // The setting's text; empty when unset. A tramaldo.ini that exists but cannot be
-// read is a failure (ErroArquivo), not a silent default.
+// read is a failure (EArquivo), not a silent default.
 std::string Configuracao(const std::string& nome);
 
 // The value of `nome` in the text of an INI file; empty when absent.

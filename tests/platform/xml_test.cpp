@@ -91,7 +91,7 @@ TEST(PoliticaXml, TheParsersMessageIsTrimmed) {
     SCOPED_TRACE(c.xml);
     try {
       plataforma::TDocumentoXml doc(c.xml);
-      ADD_FAILURE() << "DocumentoXml aceitou";
+      ADD_FAILURE() << "TDocumentoXml accepted it";
     } catch (const plataforma::EXml& e) {
       confere(e, c.mensagem);
     }

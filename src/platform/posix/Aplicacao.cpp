@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Arquivos.h"
+#include "platform/Sistema.h"
 
 namespace plataforma {
 
@@ -10,20 +10,7 @@ std::vector<std::string> ArgumentosLinhaComando(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 }
 
-TAplicacao& TAplicacao::Instancia() {
-  static TAplicacao aplicacao;
-  return aplicacao;
-}
-
-void TAplicacao::MostraMensagem(std::string_view texto) const {
-  if (!destinoMensagens_.empty()) {
-    try {
-      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
-      return;
-    } catch (const EArquivo&) {
-      // The message is not lost: it goes where it would have gone.
-    }
-  }
+void sistema::MostraNaTela(const std::string&, std::string_view texto) {
   std::fwrite(texto.data(), 1, texto.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

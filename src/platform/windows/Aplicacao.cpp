@@ -4,7 +4,7 @@
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
-#include "platform/Arquivos.h"
+#include "platform/Sistema.h"
 #include "platform/windows/Largo.h"
 
 namespace plataforma {
@@ -21,21 +21,8 @@ std::vector<std::string> ArgumentosLinhaComando(int, char**) {
   return resultado;
 }
 
-TAplicacao& TAplicacao::Instancia() {
-  static TAplicacao aplicacao;
-  return aplicacao;
-}
-
-void TAplicacao::MostraMensagem(std::string_view texto) const {
-  if (!destinoMensagens_.empty()) {
-    try {
-      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
-      return;
-    } catch (const EArquivo&) {
-      // The message is not lost: it goes where it would have gone.
-    }
-  }
-  MessageBoxW(nullptr, Largo(texto).c_str(), Largo(titulo_).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+void sistema::MostraNaTela(const std::string& titulo, std::string_view texto) {
+  MessageBoxW(nullptr, Largo(texto).c_str(), Largo(titulo).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 std::string VariavelAmbiente(const char* nome) {

@@ -1,0 +1,25 @@
+#include "platform/Aplicacao.h"
+
+#include "platform/Arquivos.h"
+#include "platform/Sistema.h"
+
+namespace plataforma {
+
+TAplicacao& TAplicacao::Instancia() {
+  static TAplicacao aplicacao;
+  return aplicacao;
+}
+
+void TAplicacao::MostraMensagem(std::string_view texto) const {
+  if (!destinoMensagens_.empty()) {
+    try {
+      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      return;
+    } catch (const EArquivo&) {
+      // The message is not lost: it goes where it would have gone.
+    }
+  }
+  sistema::MostraNaTela(titulo_, texto);
+}
+
+}  // namespace plataforma
