@@ -10,7 +10,9 @@ std::string VersaoExecutavel(const std::string& caminho);
 
 namespace aplicacao {
 
-// The run log could not be written: no result file can tell the caller.
+// The run's files could not all be written (the run log, the result that must
+// replace the previous one, the status record): what() is the whole reason, for
+// the error output, since no result file can tell the caller.
 class ERegistroExecucao : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -26,8 +28,8 @@ class TFrmPrincipal {
   // Start-up: shows the usage message or runs the file; returns the exit status.
   int FormCreate();
 
-  // The run. Every outcome ends in the result file; only a result file that
-  // cannot be written throws (ERegistroExecucao).
+  // The run. Every outcome ends in the result file; only a result or status
+  // file that cannot be written throws (ERegistroExecucao).
   void ProcessaArquivo();
 
   const std::string& Versao() const { return versao_; }

@@ -69,7 +69,9 @@ class EFalhaSoap : public std::runtime_error {
 // What a call did on the wire, for the run's status record. The client fills it
 // as the call goes; the caller owns it.
 struct TRelatoChamada {
-  std::string operacao;         // the operation called
+  std::string servico;          // "soap" or "rest"
+  std::string operacao;         // the logical operation, the same on both back-ends
+  std::string chamada;          // the last call made on the wire
   std::string endereco;         // the endpoint the request went to
   int statusHttp = 0;           // of the answer; 0 when none came
   bool pedidoCompleto = false;  // every byte of the request went out
