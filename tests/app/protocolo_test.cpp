@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
@@ -102,6 +106,27 @@ TEST_F(Protocolo, AResultThatCannotBeReplacedStopsTheRunBeforeSending) {
     fs::remove("RET.TXT.TMP");
   }
 }
+
+#ifdef _WIN32
+// An ERP's viewer holding the previous result open, without letting it be
+// deleted: the run waits a moment, then stops before sending rather than
+// send and leave the caller reading the previous outcome.
+TEST_F(Protocolo, AResultHeldOpenStopsTheRunBeforeSending) {
+  apoio::GravaArquivo("RET.TXT", "resultado anterior\r\n");
+  const HANDLE aberto = CreateFileW(L"RET.TXT", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(aberto, INVALID_HANDLE_VALUE);
+  Recibo();
+  const auto r = Tramaldo();
+  CloseHandle(aberto);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(servidor_.Pedidos().empty());
+  EXPECT_EQ(apoio::LeArquivo("RET.TXT"), "resultado anterior\r\n");
+  const auto textos = Textos("RET.TXT.TMP");
+  ASSERT_EQ(textos.size(), 3u);
+  EXPECT_NE(textos[1].find("nada foi enviado"), std::string::npos) << textos[1];
+}
+#endif
 
 // A service that echoes the request, in a fault or in its answer, echoes the
 // password with it, raw or escaped.
