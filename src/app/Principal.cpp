@@ -4,16 +4,17 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "app/Estado.h"
 #include "app/Falhas.h"
+#include "app/Opcoes.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Relogio.h"
 #include "platform/Texto.h"
 #include "platform/Trava.h"
 #include "platform/Versao.h"
-#include "submit/Configuracao.h"
 #include "submit/Pacote.h"
 #include "submit/Transmissao.h"
 #include "translate/Traducao.h"
@@ -34,16 +35,11 @@ constexpr const char* kAjuda =
     "RETORNO (retorno.txt no diretório de trabalho, quando omitido).\n"
     "\n"
     "O status de saída é 0 sempre que o arquivo de retorno foi gravado: leia-o.\n"
-    "\n"
-    "Variáveis de ambiente: TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO,\n"
-    "TRAMALDO_TIMEOUT_CONEXAO, TRAMALDO_TIMEOUT_INATIVIDADE; TRAMALDO_SERVICO=rest\n"
-    "envia pela API REST (TRAMALDO_URL_REST, TRAMALDO_REST_CORPO).\n"
-    "Manual: man tramaldo\n";
+    "\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";
 // Runs in one working folder take turns through this file; it is never removed.
 constexpr const char* kArquivoTrava = "tramaldo.lock";
-constexpr long kEsperaTravaPadrao = 600;
 
 std::string LinhaRegistro(const std::string& texto) {
   return plataforma::Utf8ParaCp1252(plataforma::DataHoraAgora() + ": " + texto) + "\r\n";
@@ -81,8 +77,11 @@ std::string VersaoExecutavel(const std::string& caminho) {
   return plataforma::VersaoArquivo(caminho);
 }
 
-TFrmPrincipal::TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel)
-    : argumentos_(std::move(argumentos)), caminhoExecutavel_(std::move(caminhoExecutavel)) {}
+TFrmPrincipal::TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel,
+                             aplicacao::TLeituraOpcoes opcoes)
+    : argumentos_(std::move(argumentos)),
+      caminhoExecutavel_(std::move(caminhoExecutavel)),
+      opcoes_(std::move(opcoes)) {}
 
 std::string TFrmPrincipal::Argumento(std::size_t i) const {
   return i < argumentos_.size() ? argumentos_[i] : std::string();
@@ -94,7 +93,9 @@ int TFrmPrincipal::FormCreate() {
   versao_ = VersaoExecutavel(caminhoExecutavel_);
   // Only an exact first argument: any other is an input file's name.
   if (Argumento(0) == "--help" || Argumento(0) == "--version") {
-    const std::string texto = Argumento(0) == "--help" ? kAjuda : "tramaldo " + versao_ + "\n";
+    const std::string texto = Argumento(0) == "--help"
+                                  ? kAjuda + aplicacao::AjudaOpcoes() + "\nManual: man tramaldo\n"
+                                  : "tramaldo " + versao_ + "\n";
     // An answer that could not be written (a closed or full output) is no success.
     return std::fputs(texto.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
@@ -115,7 +116,7 @@ void TFrmPrincipal::ProcessaArquivo() {
   const std::string segundo = Argumento(1);
   const std::string final = segundo.empty() ? kArquivoRetorno : segundo;
   const std::string registro = segundo.empty() ? kArquivoRetorno : segundo + ".TMP";
-  const bool comEstado = submissao::Configuracao("TRAMALDO_STATUS") == "1";
+  const bool comEstado = opcoes_.opcoes.status;
   const std::string arquivoEstado = segundo.empty() ? "retorno.json" : segundo + ".json";
 
   aplicacao::TEstadoExecucao estado;
@@ -136,7 +137,7 @@ void TFrmPrincipal::ProcessaArquivo() {
 
   // The lock covers everything the run writes: the run log, the message and
   // the archive with their temporaries, the status record and the final move.
-  const long espera = submissao::ConfiguracaoSegundos("TRAMALDO_ESPERA_TRAVA", kEsperaTravaPadrao);
+  const long espera = opcoes_.opcoes.esperaTrava;
   std::optional<plataforma::TTravaArquivo> trava;
   try {
     trava.emplace(kArquivoTrava, espera);
@@ -172,6 +173,10 @@ void TFrmPrincipal::ProcessaArquivo() {
   std::string resposta;
   submissao::TRelatoChamada relato;
   try {
+    if (opcoes_.falha) {
+      estado.etapa = "configuracao";
+      throw std::runtime_error(*opcoes_.falha);
+    }
     submissao::LimpaTemporariosAntigos(segundo);
     submissao::TEmpacotador empacotador(segundo);
     traducao::TMensagem mensagem(empacotador);
@@ -190,7 +195,7 @@ void TFrmPrincipal::ProcessaArquivo() {
     estado.hash = pacote.hash;
     estado.etapa = "envio";
     try {
-      resposta = submissao::Transmite(dados, pacote, versao_, &relato);
+      resposta = submissao::Transmite(dados, pacote, versao_, opcoes_.opcoes.envio, &relato);
     } catch (...) {
       if (!relato.etapa.empty()) estado.etapa = relato.etapa;
       throw;
@@ -223,14 +228,12 @@ void TFrmPrincipal::ProcessaArquivo() {
 }
 
 int aplicacao::ExecutaTramaldo(int argc, char** argv) {
+  // Once, before anything else: the message destination is among them; a
+  // failure among them becomes the run's answer.
+  aplicacao::TLeituraOpcoes opcoes = aplicacao::LeOpcoes();
   // Where no one can click the box away (tests, a service account), the message goes to a file.
-  try {
-    plataforma::TAplicacao::Instancia().DefineDestinoMensagens(
-        submissao::Configuracao("TRAMALDO_MENSAGEM_ARQUIVO"));
-  } catch (const std::exception&) {
-    // An unreadable tramaldo.ini leaves the box; the transmission reports the file.
-  }
+  plataforma::TAplicacao::Instancia().DefineDestinoMensagens(opcoes.opcoes.mensagemArquivo);
   TFrmPrincipal principal(plataforma::ArgumentosLinhaComando(argc, argv),
-                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
+                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr), std::move(opcoes));
   return principal.FormCreate();
 }
