@@ -299,9 +299,8 @@ std::string AjudaOpcoes() {
       "Configurações (variável de ambiente não vazia, senão tramaldo.ini na pasta do\n"
       "executável; um valor inválido faz a execução falhar sem enviar nada):\n";
   for (const TDefinicaoOpcao& d : kTabela) {
-    s += "  " + std::string(d.nome) + "\n      " + std::string(d.descricao);
-    if (!d.padrao.empty()) s += " (padrão: " + std::string(d.padrao) + ")";
-    s += "\n";
+    s += "  " + std::string(d.nome) + "\n      " + std::string(d.descricao) + "\n";
+    if (!d.padrao.empty()) s += "      padrão: " + std::string(d.padrao) + "\n";
   }
   return s;
 }
