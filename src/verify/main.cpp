@@ -14,7 +14,8 @@ constexpr std::string_view kUso =
     "Uso: tramaldo-verifica ARQUIVO [--schema ARQUIVO.XSD] [--json]\n"
     "Confere um arquivo do Tramaldo antes do envio, sem enviar nada: traduz como o comunicador,\n"
     "aponta cada problema com linha e colunas e, com o schema da ANVISA (--schema, ou TRAMALDO_XSD\n"
-    "no ambiente ou no tramaldo.ini ao lado do programa), valida a mensagem. Saída 0: sem erros; 1: erros; 2: a verificação não pôde ser feita.\n";
+    "no ambiente ou no tramaldo.ini ao lado do programa), valida a mensagem. Saída 0: sem erros; 1: erros; "
+    "2: a verificação não pôde ser feita.\n";
 
 void Escreve(std::FILE* f, std::string_view texto) {
   std::fwrite(texto.data(), 1, texto.size(), f);
