@@ -73,8 +73,9 @@ std::string_view NomeEtapa(TEtapa etapa) {
   return "";
 }
 
-std::optional<TEtapa> EtapaDoTransporte(std::string_view nome) {
-  for (const TEtapa e : {TEtapa::Conexao, TEtapa::Envio, TEtapa::Resposta, TEtapa::Servico})
+std::optional<TEtapa> EtapaPorNome(std::string_view nome) {
+  for (const TEtapa e : {TEtapa::Configuracao, TEtapa::Trava, TEtapa::Entrada, TEtapa::Pacote,
+                         TEtapa::Conexao, TEtapa::Envio, TEtapa::Resposta, TEtapa::Servico})
     if (NomeEtapa(e) == nome) return e;
   return std::nullopt;
 }

@@ -25,8 +25,8 @@ enum class TEtapa {
 };
 
 std::string_view NomeEtapa(TEtapa etapa);
-// The step a transport report names ("conexao", "envio", ...); none for another text.
-std::optional<TEtapa> EtapaDoTransporte(std::string_view nome);
+// The step of that name ("conexao", "envio", ...); none for another text.
+std::optional<TEtapa> EtapaPorNome(std::string_view nome);
 
 struct TLinhaIgnorada {
   long linha;

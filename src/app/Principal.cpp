@@ -4,9 +4,11 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "app/Estado.h"
 #include "app/Falhas.h"
+#include "app/Opcoes.h"
 #include "app/Segredo.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
@@ -14,7 +16,6 @@
 #include "platform/Texto.h"
 #include "platform/Trava.h"
 #include "platform/Versao.h"
-#include "submit/Configuracao.h"
 #include "submit/Pacote.h"
 #include "submit/Transmissao.h"
 #include "translate/Traducao.h"
@@ -35,16 +36,11 @@ constexpr const char* kAjuda =
     "RETORNO (retorno.txt no diretório de trabalho, quando omitido).\n"
     "\n"
     "O status de saída é 0 sempre que o arquivo de retorno foi gravado: leia-o.\n"
-    "\n"
-    "Variáveis de ambiente: TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO,\n"
-    "TRAMALDO_TIMEOUT_CONEXAO, TRAMALDO_TIMEOUT_INATIVIDADE; TRAMALDO_SERVICO=rest\n"
-    "envia pela API REST (TRAMALDO_URL_REST, TRAMALDO_REST_CORPO).\n"
-    "Manual: man tramaldo\n";
+    "\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";
 // Runs in one working folder take turns through this file; it is never removed.
 constexpr const char* kArquivoTrava = "tramaldo.lock";
-constexpr long kEsperaTravaPadrao = 600;
 
 std::string LinhaRegistro(const std::string& texto) {
   return plataforma::Utf8ParaCp1252(plataforma::DataHoraAgora() + ": " + texto) + "\r\n";
@@ -186,8 +182,11 @@ std::string VersaoExecutavel(const std::string& caminho) {
   return plataforma::VersaoArquivo(caminho);
 }
 
-TFrmPrincipal::TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel)
-    : argumentos_(std::move(argumentos)), caminhoExecutavel_(std::move(caminhoExecutavel)) {}
+TFrmPrincipal::TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel,
+                             aplicacao::TLeituraOpcoes opcoes)
+    : argumentos_(std::move(argumentos)),
+      caminhoExecutavel_(std::move(caminhoExecutavel)),
+      opcoes_(std::move(opcoes)) {}
 
 std::string TFrmPrincipal::Argumento(std::size_t i) const {
   return i < argumentos_.size() ? argumentos_[i] : std::string();
@@ -199,7 +198,9 @@ int TFrmPrincipal::FormCreate() {
   versao_ = VersaoExecutavel(caminhoExecutavel_);
   // Only an exact first argument: any other is an input file's name.
   if (Argumento(0) == "--help" || Argumento(0) == "--version") {
-    const std::string texto = Argumento(0) == "--help" ? kAjuda : "tramaldo " + versao_ + "\n";
+    const std::string texto = Argumento(0) == "--help"
+                                  ? kAjuda + aplicacao::AjudaOpcoes() + "\nManual: man tramaldo\n"
+                                  : "tramaldo " + versao_ + "\n";
     // An answer that could not be written (a closed or full output) is no success.
     return std::fputs(texto.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
@@ -222,11 +223,16 @@ namespace {
 // Translates, packages and transmits; returns the answer line's text. The
 // status record hears how far the run got; `senha` gets the password read.
 std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arquivos,
-                    const std::string& versao, aplicacao::TEstadoExecucao& estado, std::string& senha) {
+                    const std::string& versao, const aplicacao::TLeituraOpcoes& opcoes,
+                    aplicacao::TEstadoExecucao& estado, std::string& senha) {
   using aplicacao::TEtapa;
   submissao::TRelatoChamada relato;
   std::string resposta;
   try {
+    if (opcoes.falha) {
+      estado.etapa = TEtapa::Configuracao;
+      throw std::runtime_error(*opcoes.falha);
+    }
     estado.etapa = TEtapa::Pacote;
     submissao::LimpaTemporariosAntigos(arquivos.segundo);
     submissao::TEmpacotador empacotador(arquivos.segundo);
@@ -252,9 +258,9 @@ std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arqui
     // Until the transport says where it stopped, the request is taken as not gone out whole.
     estado.etapa = TEtapa::Envio;
     try {
-      resposta = submissao::Transmite(dados, pacote, versao, &relato);
+      resposta = submissao::Transmite(dados, pacote, versao, opcoes.opcoes.envio, &relato);
     } catch (...) {
-      if (const auto etapa = aplicacao::EtapaDoTransporte(relato.etapa)) estado.etapa = etapa;
+      if (const auto etapa = aplicacao::EtapaPorNome(relato.etapa)) estado.etapa = etapa;
       throw;
     }
     estado.etapa.reset();
@@ -268,7 +274,10 @@ std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arqui
     estado.pedidoEnviado = relato.pedidoCompleto;
     if (relato.statusHttp != 0) estado.statusHttp = relato.statusHttp;
   }
-  if (!relato.servico.empty()) estado.servico = relato.servico;
+  if (!relato.operacao.empty())
+    estado.servico = !relato.servico.empty()                                    ? relato.servico
+                     : opcoes.opcoes.envio.servico == submissao::TServico::Rest ? "rest"
+                                                                                : "soap";
   return resposta;
 }
 
@@ -306,7 +315,7 @@ void RelataTravaOcupada(const TArquivosDaExecucao& arquivos, aplicacao::TEstadoE
 void TFrmPrincipal::ProcessaArquivo() {
   const std::string segundo = Argumento(1);
   const TArquivosDaExecucao arquivos(segundo);
-  const bool comEstado = submissao::Configuracao("TRAMALDO_STATUS") == "1";
+  const bool comEstado = opcoes_.opcoes.status;
 
   aplicacao::TEstadoExecucao estado;
   estado.versao = versao_;
@@ -316,7 +325,7 @@ void TFrmPrincipal::ProcessaArquivo() {
 
   // The lock covers everything the run writes: the run log, the message and
   // the archive with their temporaries, the status record and the final move.
-  const long espera = submissao::ConfiguracaoSegundos("TRAMALDO_ESPERA_TRAVA", kEsperaTravaPadrao);
+  const long espera = opcoes_.opcoes.esperaTrava;
   std::optional<plataforma::TTravaArquivo> trava;
   try {
     trava.emplace(kArquivoTrava, espera);
@@ -336,7 +345,7 @@ void TFrmPrincipal::ProcessaArquivo() {
   }
 
   std::string senha;
-  std::string resposta = Executa(Argumento(0), arquivos, versao_, estado, senha);
+  std::string resposta = Executa(Argumento(0), arquivos, versao_, opcoes_, estado, senha);
   // Whatever a service echoed, the password stays out of every file.
   resposta = aplicacao::SemSegredo(std::move(resposta), senha);
 
@@ -363,14 +372,12 @@ void TFrmPrincipal::ProcessaArquivo() {
 }
 
 int aplicacao::ExecutaTramaldo(int argc, char** argv) {
+  // Once, before anything else: the message destination is among them; a
+  // failure among them becomes the run's answer.
+  aplicacao::TLeituraOpcoes opcoes = aplicacao::LeOpcoes();
   // Where no one can click the box away (tests, a service account), the message goes to a file.
-  try {
-    plataforma::TAplicacao::Instancia().DefineDestinoMensagens(
-        submissao::Configuracao("TRAMALDO_MENSAGEM_ARQUIVO"));
-  } catch (const std::exception&) {
-    // An unreadable tramaldo.ini leaves the box; the transmission reports the file.
-  }
+  plataforma::TAplicacao::Instancia().DefineDestinoMensagens(opcoes.opcoes.mensagemArquivo);
   TFrmPrincipal principal(plataforma::ArgumentosLinhaComando(argc, argv),
-                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
+                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr), std::move(opcoes));
   return principal.FormCreate();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Opcoes.h"
+
 // "major.minor.release" of the executable at that path.
 std::string VersaoExecutavel(const std::string& caminho);
 
@@ -22,8 +24,10 @@ class ERegistroExecucao : public std::runtime_error {
 
 class TFrmPrincipal {
  public:
-  // argumentos holds the command line without the program's name.
-  TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel);
+  // argumentos holds the command line without the program's name; the settings
+  // were read once, before the run, and a failure among them is its answer.
+  TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel,
+                aplicacao::TLeituraOpcoes opcoes = {});
 
   // Start-up: shows the usage message or runs the file; returns the exit status.
   int FormCreate();
@@ -39,6 +43,7 @@ class TFrmPrincipal {
 
   std::vector<std::string> argumentos_;
   std::string caminhoExecutavel_;
+  aplicacao::TLeituraOpcoes opcoes_;
   std::string versao_;
 };
 

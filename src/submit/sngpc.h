@@ -82,17 +82,13 @@ struct TRelatoChamada {
   std::string etapa;
 };
 
-// Agency addresses; each can be replaced through an environment variable
-// (TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO) holding a whole URL.
-std::string EnderecoHomologacao();
-std::string EnderecoProducao();
-
 }  // namespace submissao
 
 // Binds the interface to an endpoint (usaDescricao false) or to the address read
 // from the service description at `endereco` (usaDescricao true). An empty
-// address means the homologation service (or its description). A transport
-// handed in stays the caller's; without one the client makes its own. A report,
+// address means the agency's homologation service (kEnderecoHomologacao, or its
+// description). A transport handed in stays the caller's; without one the
+// client makes its own with OpcoesHttpPadrao. A report,
 // when given, hears what each call did on the wire.
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
                               std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
