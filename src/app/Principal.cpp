@@ -186,7 +186,7 @@ void TFrmPrincipal::ProcessaArquivo() {
     }
     estado.ambiente = dados.Ambiente;
     estado.etapa = "pacote";
-    const submissao::TPacote pacote = empacotador.Conclui();
+    const submissao::TPacote pacote = empacotador.Conclui(mensagem.DataReferencia());
     estado.hash = pacote.hash;
     estado.etapa = "envio";
     try {
