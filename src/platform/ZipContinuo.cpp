@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <exception>
