@@ -253,7 +253,7 @@ std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arqui
     senha = dados.Senha;
     estado.ambiente = dados.Ambiente;
     estado.etapa = TEtapa::Pacote;
-    const submissao::TPacote pacote = empacotador.Conclui();
+    const submissao::TPacote pacote = empacotador.Conclui(mensagem.DataReferencia());
     estado.hash = pacote.hash;
     // Until the transport says where it stopped, the request is taken as not gone out whole.
     estado.etapa = TEtapa::Envio;

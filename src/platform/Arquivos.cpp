@@ -122,6 +122,21 @@ void TArquivoSaida::Escreve(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha(TOperacaoArquivo::Gravar);
 }
 
+void TArquivoSaida::GravaEm(std::uint64_t posicao, std::string_view bytes) {
+#ifdef _WIN32
+  const auto posiciona = [&](std::uint64_t p, int origem) {
+    return _fseeki64(f_, static_cast<long long>(p), origem) == 0;
+  };
+#else
+  const auto posiciona = [&](std::uint64_t p, int origem) {
+    return fseeko(f_, static_cast<off_t>(p), origem) == 0;
+  };
+#endif
+  if (std::fflush(f_) != 0 || !posiciona(posicao, SEEK_SET) ||
+      std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size() || !posiciona(0, SEEK_END))
+    Falha(TOperacaoArquivo::Gravar);
+}
+
 void TArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
   if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha(TOperacaoArquivo::Ler);
   char bloco[kBloco];

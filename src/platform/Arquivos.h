@@ -2,6 +2,7 @@
 // EArquivo: what was being done, the path, and the system's own code and text.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -89,6 +90,9 @@ class TArquivoSaida {
   ~TArquivoSaida();
 
   void Escreve(std::string_view bytes);
+  // Overwrites the bytes at `posicao`, which the file already holds; later
+  // writes still go to its end.
+  void GravaEm(std::uint64_t posicao, std::string_view bytes);
   // Hands everything written to this file so far to `recebe`, block by block.
   void Rele(const std::function<void(std::string_view)>& recebe);
   void Fecha();
