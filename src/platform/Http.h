@@ -48,8 +48,9 @@ class ETransporte : public std::runtime_error {
   Tipo Motivo() const { return tipo_; }
   long Codigo() const { return codigo_; }
   TFaseHttp Fase() const { return fase_; }
-  // Every byte of the request was handed to the connection: the server may have
-  // taken it even though no answer came.
+  // Every byte of the request's announced length was handed to the connection,
+  // by the transport's own count, whatever failed after: the server may have
+  // taken it even though no answer came. Then the phase is Resposta.
   bool PedidoCompleto() const { return pedidoCompleto_; }
   // The overall deadline (segundosPrazoTotal) ran out.
   bool PrazoEsgotado() const { return prazoEsgotado_; }
@@ -79,8 +80,19 @@ class TCorpoPedido {
   virtual std::size_t Le(char* destino, std::size_t capacidade) = 0;
 };
 
+// Whether a request may share a connection with the others.
+enum class TConexaoHttp {
+  Mantida,  // the connection kept open by the client, if any; kept open after
+  Propria,  // a new connection, closed after the answer: nothing before it can
+            // leave it half used, nothing after it can share it
+};
+
 // Keeps its connection open between requests; a transport failure closes it, so
 // the next request connects anew. One request at a time.
+//
+// A request body is never sent twice: when a connection kept open turns out
+// dead, the request fails instead of being replayed. A connect() interrupted by
+// a signal (EINTR) sent nothing, so it is tried again, a few times.
 class TClienteHttp {
  public:
   explicit TClienteHttp(TOpcoesHttp opcoes = {});
@@ -92,11 +104,12 @@ class TClienteHttp {
   // POST with the body's length announced; `cabecalhos` are "Name: value" lines
   // added to the transport's own.
   TRespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                      std::string_view corpo);
-  TRespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                      TCorpoPedido& corpo);
+                      std::string_view corpo, TConexaoHttp conexao = TConexaoHttp::Mantida);
+  TRespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, TCorpoPedido& corpo,
+                      TConexaoHttp conexao = TConexaoHttp::Mantida);
   // GET; `cabecalhos` as for Posta.
-  TRespostaHttp Obtem(const std::string& url, const std::vector<std::string>& cabecalhos = {});
+  TRespostaHttp Obtem(const std::string& url, const std::vector<std::string>& cabecalhos = {},
+                      TConexaoHttp conexao = TConexaoHttp::Mantida);
 
  private:
   struct Estado;

@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kCaminhoToken = "/v1/Authentication/GetToken";
 constexpr const char* kCaminhoEnvio = "/v1/FileXml/EnviarArquivoXmlSNGPC";
 constexpr const char* kCaminhoConsulta = "/v1/FileXml/ConsultaDadosArquivoXml/";
+// Each call has a connection of its own: an upload never goes out on a connection
+// the token call left behind, where a dead one would make the library send it again.
+constexpr plataforma::TConexaoHttp kConexao = plataforma::TConexaoHttp::Propria;
 // How much of a refused answer's body a failure shows.
 constexpr std::size_t kInicioCorpo = 300;
 
@@ -126,10 +129,12 @@ void TClienteRest::LimitaAoPrazo(const std::string& url) {
 }
 
 template <class Pedido>
-plataforma::TRespostaHttp TClienteRest::Chama(const std::string& operacao, const std::string& url,
-                                              Pedido pedido) {
+plataforma::TRespostaHttp TClienteRest::Chama(const std::string& operacao, const std::string& chamada,
+                                              const std::string& url, Pedido pedido) {
   TRelatoChamada relato;
+  relato.servico = "rest";
   relato.operacao = operacao;
+  relato.chamada = chamada;
   relato.endereco = url;
   relato.etapa = "envio";
   if (relato_) *relato_ = relato;
@@ -151,12 +156,14 @@ plataforma::TRespostaHttp TClienteRest::Chama(const std::string& operacao, const
   return resposta;
 }
 
-std::string TClienteRest::ObtemToken(const std::string& Email, const std::string& Senha) {
+std::string TClienteRest::ObtemToken(const std::string& Email, const std::string& Senha,
+                                     const std::string& operacao) {
   const std::string url = base_ + kCaminhoToken;
   const std::string corpo =
       "{\"username\":" + TextoJson(Email, "Email") + ",\"password\":" + TextoJson(Senha, "Senha") + "}";
-  const plataforma::TRespostaHttp r = Chama(
-      "GetToken", url, [&] { return transporte_->Posta(url, {"Content-Type: application/json"}, corpo); });
+  const plataforma::TRespostaHttp r = Chama(operacao, "GetToken", url, [&] {
+    return transporte_->Posta(url, {"Content-Type: application/json"}, corpo, kConexao);
+  });
   const std::string token(plataforma::Aparado(LeRespostaRest(r, url, {Senha})));
   if (!TokenUtilizavel(token)) {
     if (relato_) relato_->etapa = "resposta";
@@ -168,16 +175,17 @@ std::string TClienteRest::ObtemToken(const std::string& Email, const std::string
 
 template <class Pedido>
 std::string TClienteRest::ChamaComToken(const std::string& Email, const std::string& Senha,
-                                        const std::string& operacao, const std::string& url, Pedido pedido) {
-  std::string token = ObtemToken(Email, Senha);
+                                        const std::string& operacao, const std::string& chamada,
+                                        const std::string& url, Pedido pedido) {
+  std::string token = ObtemToken(Email, Senha, operacao);
   std::string anterior;
   plataforma::TRespostaHttp r =
-      Chama(operacao, url, [&] { return pedido("Authorization: Bearer " + token); });
+      Chama(operacao, chamada, url, [&] { return pedido("Authorization: Bearer " + token); });
   // A token refused right after it was issued (expired, or a clock apart)
   // gets one more; a request refused for it was not taken.
   if (r.status == 401) {
-    anterior = std::exchange(token, ObtemToken(Email, Senha));
-    r = Chama(operacao, url, [&] { return pedido("Authorization: Bearer " + token); });
+    anterior = std::exchange(token, ObtemToken(Email, Senha, operacao));
+    r = Chama(operacao, chamada, url, [&] { return pedido("Authorization: Bearer " + token); });
   }
   std::string texto = LeRespostaRest(r, url, {Senha, token, anterior});
   if (relato_) relato_->etapa.clear();
@@ -189,21 +197,23 @@ std::string TClienteRest::EnviaArquivo(const std::string& Email, const std::stri
   const std::string url = base_ + kCaminhoEnvio;
   const bool xml = forma == TFormaCorpoRest::Xml;
   const std::string tipo = xml ? "Content-Type: application/xml" : "Content-Type: application/json";
-  return ChamaComToken(Email, Senha, "EnviarArquivoXmlSNGPC", url, [&](const std::string& autorizacao) {
+  const auto envia = [&](const std::string& autorizacao) {
     // Raw, or the Base64 of the bytes as one JSON string.
     TCorpoArquivo corpo(xml ? "" : "\"", &arquivo,
                         xml ? TCorpoArquivo::Forma::Bytes : TCorpoArquivo::Forma::Base64, xml ? "" : "\"");
-    return transporte_->Posta(url, {autorizacao, tipo}, corpo);
-  });
+    return transporte_->Posta(url, {autorizacao, tipo}, corpo, kConexao);
+  };
+  return ChamaComToken(Email, Senha, "EnviaArquivoSNGPC", "EnviarArquivoXmlSNGPC", url, envia);
 }
 
 std::string TClienteRest::ConsultaArquivo(const std::string& Email, const std::string& Senha,
                                           const std::string& CNPJ, const std::string& Hash) {
   const std::string url = base_ + kCaminhoConsulta + CodificaSegmentoUrl(Email) + "/" +
                           CodificaSegmentoUrl(CNPJ) + "/" + CodificaSegmentoUrl(Hash);
-  return ChamaComToken(Email, Senha, "ConsultaDadosArquivoXml", url, [&](const std::string& autorizacao) {
-    return transporte_->Obtem(url, {autorizacao});
-  });
+  const auto consulta = [&](const std::string& autorizacao) {
+    return transporte_->Obtem(url, {autorizacao}, kConexao);
+  };
+  return ChamaComToken(Email, Senha, "ConsultaDadosArquivoSNGPC", "ConsultaDadosArquivoXml", url, consulta);
 }
 
 }  // namespace submissao

@@ -33,8 +33,8 @@ std::string LeRespostaRest(const plataforma::TRespostaHttp& r, const std::string
 class TClienteRest {
  public:
   // A transport handed in stays the caller's; without one the client makes its
-  // own, with OpcoesHttpPadrao. A report, when given, hears what each call did
-  // on the wire.
+  // own, with OpcoesHttpPadrao. Each call has a connection of its own. A
+  // report, when given, hears what each call did on the wire.
   explicit TClienteRest(std::string base, std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
                         TRelatoChamada* relato = nullptr);
   // A transport of its own with these options.
@@ -50,12 +50,14 @@ class TClienteRest {
                               const std::string& Hash);
 
  private:
+  // `operacao` is the one asked for, `chamada` the API's call that serves it.
   template <class Pedido>
-  plataforma::TRespostaHttp Chama(const std::string& operacao, const std::string& url, Pedido pedido);
+  plataforma::TRespostaHttp Chama(const std::string& operacao, const std::string& chamada,
+                                  const std::string& url, Pedido pedido);
   template <class Pedido>
   std::string ChamaComToken(const std::string& Email, const std::string& Senha, const std::string& operacao,
-                            const std::string& url, Pedido pedido);
-  std::string ObtemToken(const std::string& Email, const std::string& Senha);
+                            const std::string& chamada, const std::string& url, Pedido pedido);
+  std::string ObtemToken(const std::string& Email, const std::string& Senha, const std::string& operacao);
 
   // A transport of its own has its deadline shortened to what the run has left.
   void LimitaAoPrazo(const std::string& url);

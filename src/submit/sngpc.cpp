@@ -356,7 +356,9 @@ class TClienteSNGPC final : public sngpcSoap {
     const std::string acao =
         definida != acoes_.end() ? definida->second : std::string(kNamespaceServico) + operacao;
     submissao::TRelatoChamada relato;
+    relato.servico = "soap";
     relato.operacao = operacao;
+    relato.chamada = operacao;
     relato.endereco = endereco_;
     relato.etapa = "envio";
     if (relato_) *relato_ = relato;

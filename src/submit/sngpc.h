@@ -69,12 +69,14 @@ class EFalhaSoap : public std::runtime_error {
 // What a call did on the wire, for the run's status record. The client fills it
 // as the call goes; the caller owns it.
 struct TRelatoChamada {
-  std::string servico;          // "soap" or "rest"
-  std::string operacao;         // the logical operation, the same on both back-ends
-  std::string chamada;          // the last call made on the wire
-  std::string endereco;         // the endpoint the request went to
-  int statusHttp = 0;           // of the answer; 0 when none came
-  bool pedidoCompleto = false;  // every byte of the request went out
+  std::string servico;   // "soap" or "rest"
+  std::string operacao;  // the operation asked for: "EnviaArquivoSNGPC", "ConsultaDadosArquivoSNGPC"
+  std::string chamada;   // the last call made on the wire, such as "GetToken"
+  std::string endereco;  // the endpoint the request went to
+  int statusHttp = 0;    // of the answer; 0 when none came
+  // Every byte of the request was handed to the connection, by the transport's
+  // own count: the service may have taken it even when no answer came.
+  bool pedidoCompleto = false;
   // Where a failed call stopped: "conexao" (no connection), "envio" (the
   // request did not go out whole), "resposta" (the answer did not come whole or
   // could not be read), "servico" (the service answered with a failure: an HTTP

@@ -91,8 +91,7 @@ TEST(RestPontaAPonta, EachBodyFormSendsThenAsksByTheDigest) {
     EXPECT_TRUE(std::filesystem::exists("envio.zip"));
     EXPECT_TRUE(std::filesystem::exists("RETORNO.TXT.XML"));
     EXPECT_EQ(apoio::LeArquivo(s.Dados() / hash / "envio.xml"), apoio::LeArquivo("envio.xml"));
-    EXPECT_NE(envio.estado.find("\"operacao\": \"EnviarArquivoXmlSNGPC\""), std::string::npos)
-        << envio.estado;
+    EXPECT_NE(envio.estado.find("\"operacao\": \"EnviaArquivoSNGPC\""), std::string::npos) << envio.estado;
     EXPECT_NE(envio.estado.find("\"statusHttp\": 200"), std::string::npos) << envio.estado;
     EXPECT_NE(envio.estado.find("\"hash\": \"" + plataforma::Md5HexArquivo("envio.zip") + "\""),
               std::string::npos);
@@ -102,7 +101,7 @@ TEST(RestPontaAPonta, EachBodyFormSendsThenAsksByTheDigest) {
     EXPECT_EQ(Texto(consulta.resposta, "hash"), hash) << consulta.resposta;
     EXPECT_EQ(Texto(consulta.resposta, "dataInicioRetorno"), "2024-03-01");
     EXPECT_EQ(Texto(consulta.resposta, "validado"), "S");
-    EXPECT_NE(consulta.estado.find("\"operacao\": \"ConsultaDadosArquivoXml\""), std::string::npos);
+    EXPECT_NE(consulta.estado.find("\"operacao\": \"ConsultaDadosArquivoSNGPC\""), std::string::npos);
     ASSERT_EQ(s.Encerra(SIGTERM), 0);
     EXPECT_EQ(Vezes(s.Log(), kToken + "200"), 2u) << s.Log();
     EXPECT_EQ(Vezes(s.Log(), kEnvio), 1u) << s.Log();

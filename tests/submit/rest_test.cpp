@@ -275,7 +275,8 @@ TEST_F(ClienteRest, TokenThenUploadInEachBodyForm) {
     } else {
       EXPECT_EQ(pedidos[1].corpo, bytes);
     }
-    EXPECT_EQ(relato.operacao, "EnviarArquivoXmlSNGPC");
+    EXPECT_EQ(relato.operacao, "EnviaArquivoSNGPC");
+    EXPECT_EQ(relato.chamada, "EnviarArquivoXmlSNGPC");
     EXPECT_EQ(relato.endereco, api.Base() + "/v1/FileXml/EnviarArquivoXmlSNGPC");
     EXPECT_EQ(relato.statusHttp, 200);
     EXPECT_TRUE(relato.pedidoCompleto);
@@ -308,7 +309,8 @@ TEST_F(ClienteRest, QueryThroughTheEncodedPath) {
             "/v1/FileXml/ConsultaDadosArquivoXml/a%20b%2Bc%40x.com/11.222%2F0001/ABC%231");
   EXPECT_EQ(pedidos[1].Cabecalho("Authorization"), "Bearer " + kToken);
   EXPECT_EQ(pedidos[1].corpo, "");
-  EXPECT_EQ(relato.operacao, "ConsultaDadosArquivoXml");
+  EXPECT_EQ(relato.operacao, "ConsultaDadosArquivoSNGPC");
+  EXPECT_EQ(relato.chamada, "ConsultaDadosArquivoXml");
 }
 
 // A 401 after a token gets one new token and one retry, never more.
@@ -412,7 +414,8 @@ TEST_F(ClienteRest, ARefusedLoginOrAnUnusableTokenSendsNothing) {
       EXPECT_EQ(m.find("dois tokens"), std::string::npos) << "a refused token is not shown: " << m;
     }
     EXPECT_EQ(api.Pedidos().size(), 1u) << c.token.corpo;
-    EXPECT_EQ(relato.operacao, "GetToken");
+    EXPECT_EQ(relato.operacao, "EnviaArquivoSNGPC");
+    EXPECT_EQ(relato.chamada, "GetToken");
     EXPECT_NE(relato.etapa, "");
   }
 }
@@ -461,6 +464,58 @@ TEST_F(ClienteRest, TheOverallDeadlineCoversTheWholeRun) {
   (void)inicio;
 #endif
   EXPECT_EQ(relato.etapa, "resposta");
+}
+
+// Both back-ends name the same logical operation; the service and the last
+// call made on the wire tell them apart.
+TEST_F(ClienteRest, TheReportNamesTheServiceTheOperationAndTheLastCall) {
+  apoio::GravaArquivo("envio.zip", "PK");
+  struct Caso {
+    std::string nome;
+    bool rest, consulta, loginRecusado;
+    std::string operacao, chamada;
+  };
+  const Caso casos[] = {
+      {"SOAP send", false, false, false, "EnviaArquivoSNGPC", "EnviaArquivoSNGPC"},
+      {"SOAP query", false, true, false, "ConsultaDadosArquivoSNGPC", "ConsultaDadosArquivoSNGPC"},
+      {"REST send", true, false, false, "EnviaArquivoSNGPC", "EnviarArquivoXmlSNGPC"},
+      {"REST query", true, true, false, "ConsultaDadosArquivoSNGPC", "ConsultaDadosArquivoXml"},
+      {"REST send, login refused", true, false, true, "EnviaArquivoSNGPC", "GetToken"},
+      {"REST query, login refused", true, true, true, "ConsultaDadosArquivoSNGPC", "GetToken"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ApiLocal api([&](const Pedido& p, int) {
+      if (c.loginRecusado) return Respondida{401, "text/plain", "não"};
+      if (!c.rest) {
+        const std::string op = c.consulta ? "ConsultaDadosArquivoSNGPC" : "EnviaArquivoSNGPC";
+        return Respondida{200, "text/xml", apoio::RespostaOperacao(op, "ok")};
+      }
+      return TokenOuRecibo(p);
+    });
+    relato = {};
+    try {
+      if (c.rest) {
+        submissao::TClienteRest cliente(api.Base(), nullptr, &relato);
+        if (c.consulta)
+          cliente.ConsultaArquivo("e", "s", "c", "h");
+        else
+          cliente.EnviaArquivo("e", "s", {"envio.zip", 2}, TFormaCorpoRest::JsonBase64Zip);
+      } else {
+        const sngpcSoapRef cliente = CriaClienteSNGPC(false, api.Base() + "/soap", nullptr, &relato);
+        if (c.consulta)
+          cliente->ConsultaDadosArquivoSNGPC("e", "s", "c", "h");
+        else
+          cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoPacote{"envio.zip", 2}, "h");
+      }
+      EXPECT_FALSE(c.loginRecusado);
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(c.loginRecusado) << e.what();
+    }
+    EXPECT_EQ(relato.servico, c.rest ? "rest" : "soap");
+    EXPECT_EQ(relato.operacao, c.operacao);
+    EXPECT_EQ(relato.chamada, c.chamada);
+  }
 }
 
 // The options choose the service and the body; the environment flag the base.

@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -21,6 +25,23 @@ std::string FraseStatus(std::string_view linha) {
   return std::string(Aparado(linha));
 }
 
+// A body held whole goes out through the same count as one read in blocks.
+class TCorpoTexto final : public TCorpoPedido {
+ public:
+  explicit TCorpoTexto(std::string_view texto) : texto_(texto), tamanho_(texto.size()) {}
+  std::uint64_t Tamanho() const override { return tamanho_; }
+  std::size_t Le(char* destino, std::size_t capacidade) override {
+    const std::size_t n = std::min(capacidade, texto_.size());
+    if (n > 0) std::memcpy(destino, texto_.data(), n);
+    texto_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view texto_;
+  std::uint64_t tamanho_;
+};
+
 void IniciaBiblioteca() {
   static std::once_flag feito;
   std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -31,11 +52,15 @@ void IniciaBiblioteca() {
 struct TClienteHttp::Estado {
   explicit Estado(TOpcoesHttp o) : opcoes(std::move(o)) {}
 
+  // Attempts at a connection whose connect() a signal interrupted.
+  static constexpr int kTentativasConexao = 3;
+
   TOpcoesHttp opcoes;
   CURL* curl = nullptr;
   TRespostaHttp resposta;
   bool excedeu = false;
-  TCorpoPedido* fluxo = nullptr;  // the body being sent, when it is produced block by block
+  TCorpoPedido* fluxo = nullptr;  // the body being sent
+  // Bytes of the body handed to libcurl: the one count of what went out.
   std::uint64_t enviados = 0;
   std::exception_ptr erroCorpo;
   char erro[CURL_ERROR_SIZE] = {};
@@ -74,6 +99,15 @@ struct TClienteHttp::Estado {
     }
   }
 
+  // libcurl rewinds a body to send it again on a new connection when the one
+  // it reused turns out dead; the server may have taken the first copy. A body
+  // not yet begun is where it starts.
+  static int Rebobina(void* dados, curl_off_t deslocamento, int origem) {
+    const auto* e = static_cast<const Estado*>(dados);
+    return deslocamento == 0 && origem == SEEK_SET && e->enviados == 0 ? CURL_SEEKFUNC_OK
+                                                                       : CURL_SEEKFUNC_FAIL;
+  }
+
   static std::size_t RecebeCabecalho(char* p, std::size_t tamanho, std::size_t n, void* dados) {
     auto* e = static_cast<Estado*>(dados);
     const std::string_view linha(p, tamanho * n);
@@ -98,6 +132,10 @@ struct TClienteHttp::Estado {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Estado::RecebeCabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Estado::LeCorpo);
+    curl_easy_setopt(curl, CURLOPT_READDATA, this);
+    curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Estado::Rebobina);
+    curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, opcoes.agenteUsuario.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // An address from the environment must not turn into a file or another protocol.
@@ -111,39 +149,39 @@ struct TClienteHttp::Estado {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opcoes.limiteResposta));
   }
 
-  // Which side of the exchange failed, from what the connection had done by then.
-  ETransporte Classifica(CURLcode codigo, bool grande, const std::string& texto,
-                         std::uint64_t tamanhoPedido) {
-    curl_off_t conexao = 0, subidos = 0, total = 0;
+  // Which side of the exchange failed. What went out is our own count of the
+  // body handed over: libcurl's counters start again when it retries.
+  ETransporte Classifica(CURLcode codigo, bool grande, const std::string& texto, bool temCorpo) {
+    curl_off_t conexao = 0, total = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &conexao);
-    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &subidos);
     curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &total);
-    const bool semConexao = codigo == CURLE_COULDNT_RESOLVE_HOST || codigo == CURLE_COULDNT_RESOLVE_PROXY ||
-                            codigo == CURLE_COULDNT_CONNECT || codigo == CURLE_SSL_CONNECT_ERROR ||
-                            codigo == CURLE_PEER_FAILED_VERIFICATION ||
-                            (codigo == CURLE_OPERATION_TIMEDOUT && conexao == 0 && subidos == 0);
-    const bool conectou = !semConexao;
-    const bool completo = conectou && subidos >= 0 && static_cast<std::uint64_t>(subidos) >= tamanhoPedido;
+    const bool semConexao =
+        enviados == 0 &&
+        (codigo == CURLE_COULDNT_RESOLVE_HOST || codigo == CURLE_COULDNT_RESOLVE_PROXY ||
+         codigo == CURLE_COULDNT_CONNECT || codigo == CURLE_SSL_CONNECT_ERROR ||
+         codigo == CURLE_PEER_FAILED_VERIFICATION || (codigo == CURLE_OPERATION_TIMEDOUT && conexao == 0));
+    // Without a body only the request's head goes out; libcurl says when it did not.
+    const bool completo =
+        !semConexao && (temCorpo ? enviados >= fluxo->Tamanho() : codigo != CURLE_SEND_ERROR);
     const bool prazo = codigo == CURLE_OPERATION_TIMEDOUT && opcoes.segundosPrazoTotal > 0 &&
                        total >= static_cast<curl_off_t>(opcoes.segundosPrazoTotal) * 1000000 - 50000;
-    const TFaseHttp fase = !conectou   ? TFaseHttp::Conexao
+    const TFaseHttp fase = semConexao  ? TFaseHttp::Conexao
                            : !completo ? TFaseHttp::Envio
                                        : TFaseHttp::Resposta;
     return ETransporte(grande ? ETransporte::Tipo::RespostaGrandeDemais : ETransporte::Tipo::Falha, codigo,
                        texto, fase, completo, prazo);
   }
 
-  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                        const std::string_view* corpo, TCorpoPedido* corpoEmBlocos = nullptr) {
-    if (!curl) Abre();
-    resposta = TRespostaHttp{};
-    excedeu = false;
-    erro[0] = '\0';
-    fluxo = corpoEmBlocos;
-    enviados = 0;
-    const std::uint64_t tamanhoPedido = corpo ? corpo->size() : corpoEmBlocos ? corpoEmBlocos->Tamanho() : 0;
-    erroCorpo = nullptr;
+  // connect() interrupted by a signal: libcurl gives up on the address, though
+  // nothing was sent.
+  bool ConexaoInterrompida(CURLcode codigo) const {
+    if (codigo != CURLE_COULDNT_CONNECT || enviados != 0) return false;
+    long numero = 0;
+    return curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &numero) == CURLE_OK && numero == EINTR;
+  }
 
+  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                        TCorpoPedido* corpo, TConexaoHttp conexao) {
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> lista(nullptr, curl_slist_free_all);
     auto acrescenta = [&](const char* linha) {
       curl_slist* nova = curl_slist_append(lista.get(), linha);
@@ -154,44 +192,55 @@ struct TClienteHttp::Estado {
       lista.reset(nova);
     };
     for (const auto& c : cabecalhos) acrescenta(c.c_str());
-    if (corpo) {
-      // The whole body is at hand: waiting for a 100 Continue would only add a round trip.
-      acrescenta("Expect:");
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo->empty() ? "" : corpo->data());
-    } else if (fluxo) {
-      acrescenta("Expect:");
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(fluxo->Tamanho()));
-      curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Estado::LeCorpo);
-      curl_easy_setopt(curl, CURLOPT_READDATA, this);
-    } else {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lista.get());
+    // The length is known: waiting for a 100 Continue would only add a round trip.
+    if (corpo) acrescenta("Expect:");
+    const long propria = conexao == TConexaoHttp::Propria ? 1L : 0L;
 
-    const CURLcode codigo = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    fluxo = nullptr;
-    if (erroCorpo) {
-      // The connection carries half a request; only a new one can serve the next.
-      Fecha();
-      std::rethrow_exception(erroCorpo);
+    CURLcode codigo = CURLE_OK;
+    for (int tentativa = 1;; ++tentativa) {
+      if (!curl) Abre();
+      resposta = TRespostaHttp{};
+      excedeu = false;
+      erro[0] = '\0';
+      fluxo = corpo;
+      enviados = 0;
+      erroCorpo = nullptr;
+      if (corpo) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->Tamanho()));
+      } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      }
+      curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, propria);
+      curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, propria);
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lista.get());
+
+      codigo = curl_easy_perform(curl);
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+      if (erroCorpo) {
+        fluxo = nullptr;
+        // The connection carries half a request; only a new one can serve the next.
+        Fecha();
+        std::rethrow_exception(erroCorpo);
+      }
+      if (tentativa < kTentativasConexao && ConexaoInterrompida(codigo)) {
+        Fecha();
+        continue;
+      }
+      break;
     }
     if (codigo != CURLE_OK) {
       const bool grande = excedeu || codigo == CURLE_FILESIZE_EXCEEDED;
       std::string texto = erro[0] ? erro : curl_easy_strerror(codigo);
       while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
-      const ETransporte falha = Classifica(codigo, grande, texto, tamanhoPedido);
+      const ETransporte falha = Classifica(codigo, grande, texto, corpo != nullptr);
+      fluxo = nullptr;
       Fecha();
       throw falha;
     }
+    fluxo = nullptr;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     resposta.status = static_cast<int>(status);
@@ -207,17 +256,19 @@ const TOpcoesHttp& TClienteHttp::Opcoes() const {
 }
 
 TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  std::string_view corpo) {
-  return estado_->Executa(url, cabecalhos, &corpo);
+                                  std::string_view corpo, TConexaoHttp conexao) {
+  TCorpoTexto texto(corpo);
+  return estado_->Executa(url, cabecalhos, &texto, conexao);
 }
 
 TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  TCorpoPedido& corpo) {
-  return estado_->Executa(url, cabecalhos, nullptr, &corpo);
+                                  TCorpoPedido& corpo, TConexaoHttp conexao) {
+  return estado_->Executa(url, cabecalhos, &corpo, conexao);
 }
 
-TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
-  return estado_->Executa(url, cabecalhos, nullptr);
+TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                  TConexaoHttp conexao) {
+  return estado_->Executa(url, cabecalhos, nullptr, conexao);
 }
 
 }  // namespace plataforma

@@ -44,6 +44,23 @@ struct TAlca {
   Falha(GetLastError());
 }
 
+// A body held whole goes out through the same count as one read in blocks.
+class TCorpoTexto final : public TCorpoPedido {
+ public:
+  explicit TCorpoTexto(std::string_view texto) : texto_(texto), tamanho_(texto.size()) {}
+  std::uint64_t Tamanho() const override { return tamanho_; }
+  std::size_t Le(char* destino, std::size_t capacidade) override {
+    const std::size_t n = std::min(capacidade, texto_.size());
+    if (n > 0) std::memcpy(destino, texto_.data(), n);
+    texto_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view texto_;
+  std::uint64_t tamanho_;
+};
+
 DWORD Milissegundos(long segundos) {
   return segundos <= 0 || segundos > 4'000'000 ? 0xFFFFFFFF : static_cast<DWORD>(segundos * 1000);
 }
@@ -109,7 +126,7 @@ struct TClienteHttp::Estado {
   }
 
   // Connects and prepares a request; the time-outs only hold when set on the request itself.
-  HINTERNET Prepara(const std::string& url, const wchar_t* metodo, TAlca& conexao) {
+  HINTERNET Prepara(const std::string& url, const wchar_t* metodo, TAlca& conexao, TConexaoHttp uso) {
     Abre();
     const std::wstring endereco = Largo(url);
     URL_COMPONENTSW partes{};
@@ -135,8 +152,8 @@ struct TClienteHttp::Estado {
         InternetConnectW(sessao.h, servidor, partes.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (!conexao.h) FalhaUltima();
     DWORD bandeiras = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
-                      INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_KEEP_CONNECTION |
-                      INTERNET_FLAG_NO_AUTO_REDIRECT;
+                      INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    if (uso == TConexaoHttp::Mantida) bandeiras |= INTERNET_FLAG_KEEP_CONNECTION;
     if (partes.nScheme == INTERNET_SCHEME_HTTPS) bandeiras |= INTERNET_FLAG_SECURE;
     HINTERNET pedido =
         HttpOpenRequestW(conexao.h, metodo, caminho.c_str(), L"HTTP/1.1", nullptr, nullptr, bandeiras, 0);
@@ -149,9 +166,12 @@ struct TClienteHttp::Estado {
     return pedido;
   }
 
-  static std::wstring Cabecalhos(const std::vector<std::string>& cabecalhos) {
+  // WinINet keeps connections in a pool of its own; one that ends with its
+  // answer is never handed to a later request.
+  static std::wstring Cabecalhos(const std::vector<std::string>& cabecalhos, TConexaoHttp uso) {
     std::string juntos;
     for (const auto& c : cabecalhos) juntos += c + "\r\n";
+    if (uso == TConexaoHttp::Propria) juntos += "Connection: close\r\n";
     return Largo(juntos);
   }
 
@@ -194,18 +214,15 @@ struct TClienteHttp::Estado {
     return resposta;
   }
 
-  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                        const std::string_view* corpo) {
+  // GET: no body, so nothing of it can go out twice.
+  TRespostaHttp Obtem(const std::string& url, const std::vector<std::string>& cabecalhos, TConexaoHttp uso) {
     Comeca();
     try {
       TAlca conexao;
-      TAlca pedido(Prepara(url, corpo ? L"POST" : L"GET", conexao));
-      const std::wstring linhas = Cabecalhos(cabecalhos);
-      if (corpo && corpo->size() > 0xFFFFFFFFu) Falha(ERROR_NOT_ENOUGH_MEMORY);
+      TAlca pedido(Prepara(url, L"GET", conexao, uso));
+      const std::wstring linhas = Cabecalhos(cabecalhos, uso);
       if (!HttpSendRequestW(pedido.h, linhas.empty() ? nullptr : linhas.c_str(),
-                            static_cast<DWORD>(linhas.size()),
-                            corpo ? const_cast<char*>(corpo->data()) : nullptr,
-                            corpo ? static_cast<DWORD>(corpo->size()) : 0)) {
+                            static_cast<DWORD>(linhas.size()), nullptr, 0)) {
         // The request may have gone out whole and its answer failed: WinINet does not say.
         fase = TFaseHttp::Envio;
         FalhaUltima();
@@ -217,15 +234,17 @@ struct TClienteHttp::Estado {
     }
   }
 
-  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
-                        TCorpoPedido& corpo) {
+  // POST: the body goes out through our own loop, which counts what WinINet
+  // took; WinINet holds none of it, so it cannot send it again on its own.
+  TRespostaHttp Posta(const std::string& url, const std::vector<std::string>& cabecalhos, TCorpoPedido& corpo,
+                      TConexaoHttp uso) {
     Comeca();
     try {
       TAlca conexao;
-      TAlca pedido(Prepara(url, L"POST", conexao));
+      TAlca pedido(Prepara(url, L"POST", conexao, uso));
       const std::uint64_t total = corpo.Tamanho();
       if (total > 0xFFFFFFFFu) Falha(ERROR_NOT_ENOUGH_MEMORY);
-      const std::wstring linhas = Cabecalhos(cabecalhos);
+      const std::wstring linhas = Cabecalhos(cabecalhos, uso);
       INTERNET_BUFFERSW buffers{};
       buffers.dwStructSize = sizeof buffers;
       buffers.lpcszHeader = linhas.empty() ? nullptr : linhas.c_str();
@@ -235,21 +254,28 @@ struct TClienteHttp::Estado {
       if (!HttpSendRequestExW(pedido.h, &buffers, nullptr, 0, 0)) FalhaUltima();
       fase = TFaseHttp::Envio;
       char bloco[1 << 16];
-      std::uint64_t enviados = 0;
+      std::uint64_t lidos = 0, entregues = 0;
       while (std::size_t n = corpo.Le(bloco, sizeof bloco)) {
         ConfereOPrazo();
-        enviados += n;
-        if (enviados > total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        lidos += n;
+        if (lidos > total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         for (std::size_t feito = 0; feito < n;) {
           DWORD escritos = 0;
           if (!InternetWriteFile(pedido.h, bloco + feito, static_cast<DWORD>(n - feito), &escritos))
             FalhaUltima();
           feito += escritos;
+          entregues += escritos;
+        }
+        // The last byte handed over: whatever fails now, the server may have it all.
+        if (entregues == total) {
+          pedidoCompleto = true;
+          fase = TFaseHttp::Resposta;
         }
       }
-      if (enviados != total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+      if (lidos != total) Falha(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
       pedidoCompleto = true;
       fase = TFaseHttp::Resposta;
+      // ERROR_INTERNET_FORCE_RETRY asks for the request again: it is a failure here.
       if (!HttpEndRequestW(pedido.h, nullptr, 0, 0)) FalhaUltima();
       return Recebe(pedido.h);
     } catch (const ETransporte& e) {
@@ -266,17 +292,19 @@ const TOpcoesHttp& TClienteHttp::Opcoes() const {
 }
 
 TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  std::string_view corpo) {
-  return estado_->Executa(url, cabecalhos, &corpo);
+                                  std::string_view corpo, TConexaoHttp conexao) {
+  TCorpoTexto texto(corpo);
+  return estado_->Posta(url, cabecalhos, texto, conexao);
 }
 
 TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  TCorpoPedido& corpo) {
-  return estado_->Executa(url, cabecalhos, corpo);
+                                  TCorpoPedido& corpo, TConexaoHttp conexao) {
+  return estado_->Posta(url, cabecalhos, corpo, conexao);
 }
 
-TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos) {
-  return estado_->Executa(url, cabecalhos, nullptr);
+TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                  TConexaoHttp conexao) {
+  return estado_->Obtem(url, cabecalhos, conexao);
 }
 
 }  // namespace plataforma
