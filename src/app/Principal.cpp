@@ -244,10 +244,13 @@ std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arqui
     estado.etapa = TEtapa::Entrada;
     try {
       traducao::Traduz(entrada, mensagem, dados, &ignoradas);
-    } catch (...) {
+    } catch (const std::exception& e) {
       senha = dados.Senha;
       if (!dados.Ambiente.empty()) estado.ambiente = dados.Ambiente;
-      if (destino.Falhou()) estado.etapa = TEtapa::Pacote;
+      // Only reading the input is the input's fault; the message's own files,
+      // the ingredients' temporary one included, are the package's.
+      const auto* arquivo = dynamic_cast<const plataforma::EArquivo*>(&e);
+      if (destino.Falhou() || (arquivo && arquivo->Caminho() != entrada)) estado.etapa = TEtapa::Pacote;
       throw;
     }
     senha = dados.Senha;
