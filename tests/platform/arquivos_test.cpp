@@ -158,6 +158,20 @@ TEST(ArquivoSaida, ANewFileRefusesAnExistingName) {
   EXPECT_EQ(apoio::LeArquivo("ocupado"), "do usuário");
 }
 
+// The run log grows by appends; the last one may ask for the disk (Windows: an append-only handle).
+TEST(AnexaTexto, AppendsAndFlushesWhenAsked) {
+  apoio::DiretorioTemporario dir;
+  for (const auto durabilidade : {plataforma::TDurabilidade::Normal, plataforma::TDurabilidade::Sincroniza}) {
+    plataforma::AnexaTexto("retorno.txt", "linha\r\n", durabilidade);
+    plataforma::AnexaTexto("retorno.txt", "fim\r\n", durabilidade);
+    EXPECT_EQ(apoio::LeArquivo("retorno.txt"), "linha\r\nfim\r\n");
+    std::filesystem::remove("retorno.txt");
+  }
+  apoio::GravaArquivo("RESULT", "x");
+  EXPECT_NO_THROW(plataforma::SincronizaArquivo("RESULT"));
+  EXPECT_THROW(plataforma::SincronizaArquivo("nao-existe"), plataforma::EArquivo);
+}
+
 // A file that must be gone before the run goes on: gone, already absent, or a fact with the reason.
 TEST(RemoveArquivo, RemovesOrSaysWhyNot) {
   apoio::DiretorioTemporario dir;

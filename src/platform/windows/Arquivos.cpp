@@ -67,8 +67,10 @@ std::vector<TEntradaDiretorio> EntradasDoDiretorio(const std::string& diretorio)
   std::vector<TEntradaDiretorio> entradas;
   WIN32_FIND_DATAW dados;
   // Wide all the way: a folder with accents is found as it is named.
-  const HANDLE busca = FindFirstFileExW(Largo(diretorio + "\\*").c_str(), FindExInfoBasic, &dados,
-                                        FindExSearchNameMatch, nullptr, 0);
+  const bool comSeparador = !diretorio.empty() && (diretorio.back() == '/' || diretorio.back() == '\\');
+  const std::string padrao = diretorio + (comSeparador ? "*" : "\\*");
+  const HANDLE busca =
+      FindFirstFileExW(Largo(padrao).c_str(), FindExInfoBasic, &dados, FindExSearchNameMatch, nullptr, 0);
   if (busca == INVALID_HANDLE_VALUE) return entradas;
   do {
     const std::wstring nome = dados.cFileName;
