@@ -12,9 +12,11 @@
 
 namespace {
 
-// Opens the file as a viewer that allows no sharing would.
+// Opens the file as a viewer would that lets others read it, but neither
+// write nor delete it.
 HANDLE Retem(const wchar_t* nome) {
-  return CreateFileW(nome, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(nome, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
 
 TEST(ArquivoRetido, RemoveAndReplaceWaitForTheHolderThenGiveUpWithTheReason) {

@@ -201,6 +201,8 @@ TDescritor Abre(const std::string& caminho, TModoAbertura modo) {
   });
   if (codigo != 0) Falha(TOperacaoArquivo::Abrir, caminho, codigo);
   TDescritor arquivo(reinterpret_cast<std::intptr_t>(h), caminho);
+  // A device (NUL, a console) has neither links nor a length to cut.
+  if (GetFileType(h) != FILE_TYPE_DISK) return arquivo;
   if (atributos & FILE_FLAG_OPEN_REPARSE_POINT) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info)) Falha(TOperacaoArquivo::Abrir, caminho, GetLastError());
