@@ -35,7 +35,7 @@ function(tramaldo_windows_platform)
   target_compile_definitions(tramaldo_platform PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                                                        _WIN32_WINNT=0x0601)
   target_link_libraries(tramaldo_platform PRIVATE PkgConfig::LIBXML2 PkgConfig::ZLIB Threads::Threads
-    wininet bcrypt version user32 shell32)
+    wininet bcrypt version user32 shell32 advapi32)
 endfunction()
 
 function(tramaldo_windows_executable)

@@ -51,6 +51,35 @@ void Chave(std::string& json, std::string_view nome) {
 
 }  // namespace
 
+std::string_view NomeEtapa(TEtapa etapa) {
+  switch (etapa) {
+    case TEtapa::Configuracao:
+      return "configuracao";
+    case TEtapa::Trava:
+      return "trava";
+    case TEtapa::Entrada:
+      return "entrada";
+    case TEtapa::Pacote:
+      return "pacote";
+    case TEtapa::Conexao:
+      return "conexao";
+    case TEtapa::Envio:
+      return "envio";
+    case TEtapa::Resposta:
+      return "resposta";
+    case TEtapa::Servico:
+      return "servico";
+  }
+  return "";
+}
+
+std::optional<TEtapa> EtapaPorNome(std::string_view nome) {
+  for (const TEtapa e : {TEtapa::Configuracao, TEtapa::Trava, TEtapa::Entrada, TEtapa::Pacote,
+                         TEtapa::Conexao, TEtapa::Envio, TEtapa::Resposta, TEtapa::Servico})
+    if (NomeEtapa(e) == nome) return e;
+  return std::nullopt;
+}
+
 void TColetaIgnoradas::LinhaIgnorada(long linha, std::string_view tipo) {
   ++estado_.totalLinhasIgnoradas;
   if (estado_.linhasIgnoradas.size() < kMaximo) estado_.linhasIgnoradas.push_back({linha, std::string(tipo)});
@@ -70,14 +99,18 @@ std::string EstadoComoJson(const TEstadoExecucao& e) {
   Texto(json, e.arquivoRetorno);
   Chave(json, "ambiente");
   TextoOuNulo(json, e.ambiente);
+  Chave(json, "servico");
+  TextoOuNulo(json, e.servico);
   Chave(json, "endereco");
   TextoOuNulo(json, e.endereco);
   Chave(json, "operacao");
   TextoOuNulo(json, e.operacao);
+  Chave(json, "chamada");
+  TextoOuNulo(json, e.chamada);
   Chave(json, "hash");
   TextoOuNulo(json, e.hash);
   Chave(json, "etapaFalha");
-  TextoOuNulo(json, e.etapa);
+  TextoOuNulo(json, e.etapa ? std::optional<std::string>(NomeEtapa(*e.etapa)) : std::nullopt);
   Chave(json, "pedidoEnviado");
   json += e.pedidoEnviado ? "true" : "false";
   Chave(json, "statusHttp");

@@ -12,6 +12,22 @@
 
 namespace aplicacao {
 
+// The step of the run that failed, named as the status file names it.
+enum class TEtapa {
+  Configuracao,  // the settings
+  Trava,         // another run held the folder
+  Entrada,       // reading the input file
+  Pacote,        // writing the message, its temporaries and the archive
+  Conexao,       // no connection to the service
+  Envio,         // the request did not go out whole
+  Resposta,      // the answer did not come whole or could not be read
+  Servico,       // the service answered with a failure
+};
+
+std::string_view NomeEtapa(TEtapa etapa);
+// The step of that name ("conexao", "envio", ...); none for another text.
+std::optional<TEtapa> EtapaPorNome(std::string_view nome);
+
 struct TLinhaIgnorada {
   long linha;
   std::string tipo;  // the line's first two characters, as the file holds them (Windows-1252)
@@ -23,10 +39,12 @@ struct TEstadoExecucao {
   std::string arquivoEntrada;
   std::string arquivoRetorno;
   std::optional<std::string> ambiente;  // the environment flag, once a header or query record gave it
+  std::optional<std::string> servico;   // "soap" or "rest", once the settings were read
   std::optional<std::string> endereco;  // the address called, once a call was made
-  std::optional<std::string> operacao;
-  std::optional<std::string> hash;   // the package's digest, once it was computed
-  std::optional<std::string> etapa;  // the step that failed; none after a run that got its answer
+  std::optional<std::string> operacao;  // the logical operation, the same on both back-ends
+  std::optional<std::string> chamada;   // the last call made on the wire, such as "GetToken"
+  std::optional<std::string> hash;      // the package's digest, once it was computed
+  std::optional<TEtapa> etapa;          // the step that failed; none after a run that got its answer
   bool pedidoEnviado = false;
   std::optional<int> statusHttp;
   std::string resposta;  // UTF-8, as the result file's answer line holds it

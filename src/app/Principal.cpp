@@ -4,16 +4,18 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "app/Estado.h"
 #include "app/Falhas.h"
+#include "app/Opcoes.h"
+#include "app/Segredo.h"
 #include "platform/Aplicacao.h"
 #include "platform/Arquivos.h"
 #include "platform/Relogio.h"
 #include "platform/Texto.h"
 #include "platform/Trava.h"
 #include "platform/Versao.h"
-#include "submit/Configuracao.h"
 #include "submit/Pacote.h"
 #include "submit/Transmissao.h"
 #include "translate/Traducao.h"
@@ -34,28 +36,132 @@ constexpr const char* kAjuda =
     "RETORNO (retorno.txt no diretório de trabalho, quando omitido).\n"
     "\n"
     "O status de saída é 0 sempre que o arquivo de retorno foi gravado: leia-o.\n"
-    "\n"
-    "Variáveis de ambiente: TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO,\n"
-    "TRAMALDO_TIMEOUT_CONEXAO, TRAMALDO_TIMEOUT_INATIVIDADE; TRAMALDO_SERVICO=rest\n"
-    "envia pela API REST (TRAMALDO_URL_REST, TRAMALDO_REST_CORPO).\n"
-    "Manual: man tramaldo\n";
+    "\n";
 constexpr const char* kErroComunicacao = "Ocorreu um erro na Comunicação.";
 constexpr const char* kArquivoRetorno = "retorno.txt";
 // Runs in one working folder take turns through this file; it is never removed.
 constexpr const char* kArquivoTrava = "tramaldo.lock";
-constexpr long kEsperaTravaPadrao = 600;
 
 std::string LinhaRegistro(const std::string& texto) {
   return plataforma::Utf8ParaCp1252(plataforma::DataHoraAgora() + ": " + texto) + "\r\n";
 }
 
-void AnexaRegistro(const std::string& caminho, const std::string& linhas) {
+std::string RespostaDeFalha(const std::string& motivo) {
+  return std::string(kErroComunicacao) + " Mensagem Erro: " + motivo;
+}
+
+[[noreturn]] void FalhaRetorno(const std::exception& e) {
+  throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de retorno não pôde ser gravado. " +
+                                     aplicacao::DescreveFalha(e));
+}
+
+// `sincroniza`: on the disk before the run reports its end, for the appended
+// retorno.txt, which no rename makes whole.
+void AnexaRegistro(const std::string& caminho, const std::string& linhas, bool sincroniza = false) {
   try {
     plataforma::AnexaTexto(caminho, linhas);
+    (void)sincroniza;
   } catch (const std::exception& e) {
-    throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(e));
+    FalhaRetorno(e);
   }
 }
+
+// The files of one run, named from the second argument.
+struct TArquivosDaExecucao {
+  explicit TArquivosDaExecucao(std::string segundoArgumento)
+      : segundo(std::move(segundoArgumento)),
+        comSegundo(!segundo.empty()),
+        final(comSegundo ? segundo : kArquivoRetorno),
+        registro(comSegundo ? segundo + ".TMP" : kArquivoRetorno),
+        estado(comSegundo ? segundo + ".json" : "retorno.json") {}
+  std::string segundo;
+  bool comSegundo;
+  std::string final;     // the result file the caller reads
+  std::string registro;  // where this run's lines go until the end: RESULT.TMP, or retorno.txt itself
+  std::string estado;    // the status record
+};
+
+// Starts this run's own run log. A RESULT.TMP left by a run that did not finish
+// is moved aside, never appended to: its lines, a receipt perhaps, would stand
+// in this run's result.
+void IniciaRegistro(const TArquivosDaExecucao& arquivos) {
+  if (arquivos.comSegundo && plataforma::ArquivoExiste(arquivos.registro)) {
+    try {
+      plataforma::SubstituiArquivo(arquivos.registro, arquivos.registro + ".anterior");
+    } catch (const std::exception& e) {
+      FalhaRetorno(e);
+    }
+  }
+  AnexaRegistro(arquivos.registro, LinhaRegistro("Transmissão Iniciada..."));
+}
+
+std::string ComPonto(std::string frase) {
+  if (!frase.empty() && frase.back() != '.' && frase.back() != '!' && frase.back() != '?') frase += '.';
+  return frase;
+}
+
+// Removes a file the run will replace at its end; the reason when it cannot.
+std::optional<std::string> Libera(const std::string& caminho) {
+  try {
+    if (!plataforma::ApagaArquivo(caminho) && plataforma::ArquivoExiste(caminho)) {
+      const long codigo = plataforma::UltimoErroSistema();
+      throw plataforma::EArquivo(plataforma::TOperacaoArquivo::Apagar, caminho, codigo,
+                                 plataforma::MensagemSistema(codigo));
+    }
+  } catch (const std::exception& e) {
+    return ComPonto(aplicacao::DescreveFalha(e)) +
+           " O resultado desta execução não poderia substituí-lo; nada foi enviado.";
+  }
+  return std::nullopt;
+}
+
+// The previous result and status files, cleared before anything is sent. (A
+// result file that is the input file itself is read first and replaced at the end.)
+std::optional<std::string> LiberaAnteriores(const TArquivosDaExecucao& arquivos, const std::string& entrada,
+                                            bool comEstado) {
+  if (arquivos.comSegundo && !plataforma::MesmoArquivo(arquivos.segundo, entrada))
+    if (auto falha = Libera(arquivos.segundo)) return falha;
+  if (comEstado) return Libera(arquivos.estado);
+  return std::nullopt;
+}
+
+// The answer as the result file holds it, in UTF-8 again.
+std::string ComoNoRetorno(const std::string& texto) {
+  return plataforma::Cp1252ParaUtf8(plataforma::Utf8ParaCp1252(texto));
+}
+
+// Writes the status record whole; the reason when it could not be.
+std::optional<std::string> GravaEstado(const std::string& caminho, aplicacao::TEstadoExecucao& estado,
+                                       const std::string& resposta) {
+  estado.fim = plataforma::DataHoraIso8601(std::time(nullptr));
+  estado.resposta = ComoNoRetorno(resposta);
+  try {
+    plataforma::GravaArquivoInteiro(caminho, aplicacao::EstadoComoJson(estado));
+  } catch (const std::exception& e) {
+    return aplicacao::DescreveFalha(e);
+  }
+  return std::nullopt;
+}
+
+// Messages written straight into the message document, so that a failure to
+// write it is told apart from a failure to read the input.
+class TDestinoVigiado final : public traducao::TDestinoMensagem {
+ public:
+  explicit TDestinoVigiado(traducao::TDestinoMensagem& destino) : destino_(destino) {}
+  void Escreve(std::string_view bytes) override {
+    try {
+      destino_.Escreve(bytes);
+    } catch (...) {
+      falhou_ = true;
+      throw;
+    }
+  }
+  bool Falhou() const { return falhou_; }
+
+ private:
+  traducao::TDestinoMensagem& destino_;
+  bool falhou_ = false;
+};
 
 std::string MensagemTrava(const plataforma::ETrava& e, long segundos) {
   using Motivo = plataforma::ETrava::Motivo;
@@ -70,19 +176,17 @@ std::string MensagemTrava(const plataforma::ETrava& e, long segundos) {
          "). Nada foi enviado.";
 }
 
-// The answer as the result file holds it, in UTF-8 again.
-std::string ComoNoRetorno(const std::string& texto) {
-  return plataforma::Cp1252ParaUtf8(plataforma::Utf8ParaCp1252(texto));
-}
-
 }  // namespace
 
 std::string VersaoExecutavel(const std::string& caminho) {
   return plataforma::VersaoArquivo(caminho);
 }
 
-TFrmPrincipal::TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel)
-    : argumentos_(std::move(argumentos)), caminhoExecutavel_(std::move(caminhoExecutavel)) {}
+TFrmPrincipal::TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel,
+                             aplicacao::TLeituraOpcoes opcoes)
+    : argumentos_(std::move(argumentos)),
+      caminhoExecutavel_(std::move(caminhoExecutavel)),
+      opcoes_(std::move(opcoes)) {}
 
 std::string TFrmPrincipal::Argumento(std::size_t i) const {
   return i < argumentos_.size() ? argumentos_[i] : std::string();
@@ -94,7 +198,9 @@ int TFrmPrincipal::FormCreate() {
   versao_ = VersaoExecutavel(caminhoExecutavel_);
   // Only an exact first argument: any other is an input file's name.
   if (Argumento(0) == "--help" || Argumento(0) == "--version") {
-    const std::string texto = Argumento(0) == "--help" ? kAjuda : "tramaldo " + versao_ + "\n";
+    const std::string texto = Argumento(0) == "--help"
+                                  ? kAjuda + aplicacao::AjudaOpcoes() + "\nManual: man tramaldo\n"
+                                  : "tramaldo " + versao_ + "\n";
     // An answer that could not be written (a closed or full output) is no success.
     return std::fputs(texto.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
@@ -105,132 +211,173 @@ int TFrmPrincipal::FormCreate() {
   try {
     ProcessaArquivo();
   } catch (const aplicacao::ERegistroExecucao& e) {
-    aplicacao.MostraMensagem(std::string("Tramaldo: o arquivo de retorno não pôde ser gravado. ") + e.what());
+    // Never a box: an unattended caller would wait on it.
+    aplicacao.RelataFalha(e.what());
     return 1;
   }
   return 0;
 }
 
+namespace {
+
+// Translates, packages and transmits; returns the answer line's text. The
+// status record hears how far the run got; `senha` gets the password read.
+std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arquivos,
+                    const std::string& versao, const aplicacao::TLeituraOpcoes& opcoes,
+                    aplicacao::TEstadoExecucao& estado, std::string& senha) {
+  using aplicacao::TEtapa;
+  submissao::TRelatoChamada relato;
+  std::string resposta;
+  try {
+    if (opcoes.falha) {
+      estado.etapa = TEtapa::Configuracao;
+      throw std::runtime_error(*opcoes.falha);
+    }
+    estado.etapa = TEtapa::Pacote;
+    submissao::LimpaTemporariosAntigos(arquivos.segundo);
+    submissao::TEmpacotador empacotador(arquivos.segundo);
+    // A failure to write the message is the package's, not the input's.
+    TDestinoVigiado destino(empacotador);
+    traducao::TMensagem mensagem(destino);
+    DadosTransmissao dados;
+    aplicacao::TColetaIgnoradas ignoradas(estado);
+    estado.etapa = TEtapa::Entrada;
+    try {
+      traducao::Traduz(entrada, mensagem, dados, &ignoradas);
+    } catch (...) {
+      senha = dados.Senha;
+      if (!dados.Ambiente.empty()) estado.ambiente = dados.Ambiente;
+      if (destino.Falhou()) estado.etapa = TEtapa::Pacote;
+      throw;
+    }
+    senha = dados.Senha;
+    estado.ambiente = dados.Ambiente;
+    estado.etapa = TEtapa::Pacote;
+    const submissao::TPacote pacote = empacotador.Conclui(mensagem.DataReferencia());
+    estado.hash = pacote.hash;
+    // Until the transport says where it stopped, the request is taken as not gone out whole.
+    estado.etapa = TEtapa::Envio;
+    try {
+      resposta = submissao::Transmite(dados, pacote, versao, opcoes.opcoes.envio, &relato);
+    } catch (...) {
+      if (const auto etapa = aplicacao::EtapaPorNome(relato.etapa)) estado.etapa = etapa;
+      throw;
+    }
+    estado.etapa.reset();
+  } catch (const std::exception& e) {
+    resposta = RespostaDeFalha(aplicacao::DescreveFalha(e));
+  }
+  if (!relato.operacao.empty()) {
+    estado.operacao = relato.operacao;
+    if (!relato.chamada.empty()) estado.chamada = relato.chamada;
+    estado.endereco = relato.endereco;
+    estado.pedidoEnviado = relato.pedidoCompleto;
+    if (relato.statusHttp != 0) estado.statusHttp = relato.statusHttp;
+  }
+  if (!relato.operacao.empty())
+    estado.servico = !relato.servico.empty()                                    ? relato.servico
+                     : opcoes.opcoes.envio.servico == submissao::TServico::Rest ? "rest"
+                                                                                : "soap";
+  return resposta;
+}
+
+}  // namespace
+
+namespace {
+
+// Another run holds the folder: the run log may be that run's, so this run's
+// lines go out in one piece, appended at once or written whole and moved into place.
+void RelataTravaOcupada(const TArquivosDaExecucao& arquivos, aplicacao::TEstadoExecucao& estado,
+                        bool comEstado, const std::string& motivo) {
+  const std::string resposta = RespostaDeFalha(motivo);
+  const std::string linhas = LinhaRegistro("Transmissão Iniciada...") + LinhaRegistro(resposta) +
+                             LinhaRegistro("Transmissão Finalizada");
+  estado.etapa = aplicacao::TEtapa::Trava;
+  std::optional<std::string> falhaEstado;
+  if (comEstado) falhaEstado = GravaEstado(arquivos.estado, estado, resposta);
+  if (arquivos.comSegundo) {
+    try {
+      plataforma::GravaArquivoInteiro(arquivos.segundo, linhas);
+    } catch (const std::exception& e) {
+      FalhaRetorno(e);
+    }
+  } else {
+    AnexaRegistro(kArquivoRetorno, linhas, true);
+  }
+  if (falhaEstado)
+    throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de status \"" + arquivos.estado +
+                                       "\" não pôde ser gravado; o arquivo de retorno foi gravado. " +
+                                       *falhaEstado);
+}
+
+}  // namespace
+
 void TFrmPrincipal::ProcessaArquivo() {
   const std::string segundo = Argumento(1);
-  const std::string final = segundo.empty() ? kArquivoRetorno : segundo;
-  const std::string registro = segundo.empty() ? kArquivoRetorno : segundo + ".TMP";
-  const bool comEstado = submissao::Configuracao("TRAMALDO_STATUS") == "1";
-  const std::string arquivoEstado = segundo.empty() ? "retorno.json" : segundo + ".json";
+  const TArquivosDaExecucao arquivos(segundo);
+  const bool comEstado = opcoes_.opcoes.status;
 
   aplicacao::TEstadoExecucao estado;
   estado.versao = versao_;
   estado.inicio = plataforma::DataHoraIso8601(std::time(nullptr));
   estado.arquivoEntrada = Argumento(0);
-  estado.arquivoRetorno = final;
-  const auto gravaEstado = [&](const std::string& resposta) {
-    if (!comEstado) return;
-    estado.fim = plataforma::DataHoraIso8601(std::time(nullptr));
-    estado.resposta = ComoNoRetorno(resposta);
-    try {
-      plataforma::GravaArquivoInteiro(arquivoEstado, aplicacao::EstadoComoJson(estado));
-    } catch (const std::exception& e) {
-      throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(e));
-    }
-  };
+  estado.arquivoRetorno = arquivos.final;
 
   // The lock covers everything the run writes: the run log, the message and
   // the archive with their temporaries, the status record and the final move.
-  const long espera = submissao::ConfiguracaoSegundos("TRAMALDO_ESPERA_TRAVA", kEsperaTravaPadrao);
+  const long espera = opcoes_.opcoes.esperaTrava;
   std::optional<plataforma::TTravaArquivo> trava;
   try {
     trava.emplace(kArquivoTrava, espera);
   } catch (const plataforma::ETrava& e) {
-    // The run log may be the other run's: this run's lines go out in one piece,
-    // appended at once or written whole and moved into place.
-    const std::string resposta =
-        std::string(kErroComunicacao) + " Mensagem Erro: " + MensagemTrava(e, espera);
-    const std::string linhas = LinhaRegistro("Transmissão Iniciada...") + LinhaRegistro(resposta) +
-                               LinhaRegistro("Transmissão Finalizada");
-    estado.etapa = "trava";
-    gravaEstado(resposta);
-    if (segundo.empty()) {
-      AnexaRegistro(kArquivoRetorno, linhas);
-    } else {
-      try {
-        plataforma::GravaArquivoInteiro(segundo, linhas);
-      } catch (const std::exception& falha) {
-        throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(falha));
-      }
-    }
+    RelataTravaOcupada(arquivos, estado, comEstado, MensagemTrava(e, espera));
     return;
   }
 
-  // Without the start line there is nowhere to report anything else.
-  AnexaRegistro(registro, LinhaRegistro("Transmissão Iniciada..."));
-  // A caller that gives up on this run and reads the result must not take the
-  // previous run's outcome for this one's. (A result file that is the input
-  // file itself is read first and replaced at the end.)
-  if (!segundo.empty() && !plataforma::MesmoArquivo(segundo, Argumento(0))) plataforma::ApagaArquivo(segundo);
-  if (comEstado) plataforma::ApagaArquivo(arquivoEstado);
-
-  std::string resposta;
-  submissao::TRelatoChamada relato;
-  try {
-    submissao::LimpaTemporariosAntigos(segundo);
-    submissao::TEmpacotador empacotador(segundo);
-    traducao::TMensagem mensagem(empacotador);
-    DadosTransmissao dados;
-    aplicacao::TColetaIgnoradas ignoradas(estado);
-    estado.etapa = "entrada";
-    try {
-      traducao::Traduz(Argumento(0), mensagem, dados, &ignoradas);
-    } catch (...) {
-      if (!dados.Ambiente.empty()) estado.ambiente = dados.Ambiente;
-      throw;
-    }
-    estado.ambiente = dados.Ambiente;
-    estado.etapa = "pacote";
-    const submissao::TPacote pacote = empacotador.Conclui();
-    estado.hash = pacote.hash;
-    estado.etapa = "envio";
-    try {
-      resposta = submissao::Transmite(dados, pacote, versao_, &relato);
-    } catch (...) {
-      if (!relato.etapa.empty()) estado.etapa = relato.etapa;
-      throw;
-    }
-    estado.etapa.reset();
-  } catch (const std::exception& e) {
-    resposta = std::string(kErroComunicacao) + " Mensagem Erro: " + aplicacao::DescreveFalha(e);
-  }
-  if (!relato.operacao.empty()) {
-    estado.operacao = relato.operacao;
-    estado.endereco = relato.endereco;
-    estado.pedidoEnviado = relato.pedidoCompleto;
-    if (relato.statusHttp != 0) estado.statusHttp = relato.statusHttp;
+  IniciaRegistro(arquivos);
+  // A caller that gives up on this run must not take the previous run's
+  // outcome for this one's, and a result that could not replace it must not
+  // follow a submission: both are cleared before anything is sent.
+  if (const auto falha = LiberaAnteriores(arquivos, Argumento(0), comEstado)) {
+    AnexaRegistro(arquivos.registro,
+                  LinhaRegistro(RespostaDeFalha(*falha)) + LinhaRegistro("Transmissão Finalizada"));
+    throw aplicacao::ERegistroExecucao("Tramaldo: " + *falha);
   }
 
-  AnexaRegistro(registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"));
-  // The record is in place before the result file appears: a caller that
-  // waits for the result finds both.
-  gravaEstado(resposta);
+  std::string senha;
+  std::string resposta = Executa(Argumento(0), arquivos, versao_, opcoes_, estado, senha);
+  // Whatever a service echoed, the password stays out of every file.
+  resposta = aplicacao::SemSegredo(std::move(resposta), senha);
 
-  if (!segundo.empty()) {
-    // One rename: the result file is there whole or not at all, never removed
-    // first and left missing.
+  AnexaRegistro(arquivos.registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"), true);
+  // The record goes in place before the result file appears, so a caller that
+  // waits for the result finds both; but it is optional: its failure never
+  // keeps the result from appearing, and is reported once that is done.
+  std::optional<std::string> falhaEstado;
+  if (comEstado) falhaEstado = GravaEstado(arquivos.estado, estado, resposta);
+
+  if (arquivos.comSegundo) {
+    // One rename: the result file is there whole or not at all.
     try {
-      plataforma::SubstituiArquivo(registro, segundo);
+      plataforma::SubstituiArquivo(arquivos.registro, arquivos.final);
     } catch (const std::exception& e) {
-      throw aplicacao::ERegistroExecucao(aplicacao::DescreveFalha(e));
+      throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de retorno não pôde ser gravado. " +
+                                         aplicacao::DescreveFalha(e));
     }
   }
+  if (falhaEstado)
+    throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de status \"" + arquivos.estado +
+                                       "\" não pôde ser gravado; o arquivo de retorno foi gravado. " +
+                                       *falhaEstado);
 }
 
 int aplicacao::ExecutaTramaldo(int argc, char** argv) {
+  // Once, before anything else: the message destination is among them; a
+  // failure among them becomes the run's answer.
+  aplicacao::TLeituraOpcoes opcoes = aplicacao::LeOpcoes();
   // Where no one can click the box away (tests, a service account), the message goes to a file.
-  try {
-    plataforma::TAplicacao::Instancia().DefineDestinoMensagens(
-        submissao::Configuracao("TRAMALDO_MENSAGEM_ARQUIVO"));
-  } catch (const std::exception&) {
-    // An unreadable tramaldo.ini leaves the box; the transmission reports the file.
-  }
+  plataforma::TAplicacao::Instancia().DefineDestinoMensagens(opcoes.opcoes.mensagemArquivo);
   TFrmPrincipal principal(plataforma::ArgumentosLinhaComando(argc, argv),
-                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr));
+                          plataforma::CaminhoExecutavel(argc > 0 ? argv[0] : nullptr), std::move(opcoes));
   return principal.FormCreate();
 }

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "app/Opcoes.h"
+
 // "major.minor.release" of the executable at that path.
 std::string VersaoExecutavel(const std::string& caminho);
 
 namespace aplicacao {
 
-// The run log could not be written: no result file can tell the caller.
+// The run's files could not all be written (the run log, the result that must
+// replace the previous one, the status record): what() is the whole reason, for
+// the error output, since no result file can tell the caller.
 class ERegistroExecucao : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -20,14 +24,16 @@ class ERegistroExecucao : public std::runtime_error {
 
 class TFrmPrincipal {
  public:
-  // argumentos holds the command line without the program's name.
-  TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel);
+  // argumentos holds the command line without the program's name; the settings
+  // were read once, before the run, and a failure among them is its answer.
+  TFrmPrincipal(std::vector<std::string> argumentos, std::string caminhoExecutavel,
+                aplicacao::TLeituraOpcoes opcoes = {});
 
   // Start-up: shows the usage message or runs the file; returns the exit status.
   int FormCreate();
 
-  // The run. Every outcome ends in the result file; only a result file that
-  // cannot be written throws (ERegistroExecucao).
+  // The run. Every outcome ends in the result file; only a result or status
+  // file that cannot be written throws (ERegistroExecucao).
   void ProcessaArquivo();
 
   const std::string& Versao() const { return versao_; }
@@ -37,6 +43,7 @@ class TFrmPrincipal {
 
   std::vector<std::string> argumentos_;
   std::string caminhoExecutavel_;
+  aplicacao::TLeituraOpcoes opcoes_;
   std::string versao_;
 };
 

@@ -22,4 +22,17 @@ void TAplicacao::MostraMensagem(std::string_view texto) const {
   sistema::MostraNaTela(titulo_, texto);
 }
 
+void TAplicacao::RelataFalha(std::string_view texto) const {
+  sistema::RegistraEvento(texto);
+  if (!destinoMensagens_.empty()) {
+    try {
+      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      return;
+    } catch (const EArquivo&) {
+      // Falls back to the error output.
+    }
+  }
+  sistema::EscreveErro(texto);
+}
+
 }  // namespace plataforma

@@ -20,6 +20,10 @@ class TAplicacao {
   // each), so that a run without a desktop can be checked; should that file not
   // take it, the box or the error output still does.
   void MostraMensagem(std::string_view texto) const;
+  // A failure no result file could record: to the destination file when one
+  // is set, else to the error output, never in a box an unattended caller
+  // would wait on; on Windows also to the system's event log (source "Tramaldo").
+  void RelataFalha(std::string_view texto) const;
   void DefineDestinoMensagens(std::string caminho) { destinoMensagens_ = std::move(caminho); }
 
  private:

@@ -128,8 +128,8 @@ class TArquivoSaida {
   ~TArquivoSaida();
 
   void Escreve(std::string_view bytes);
-  // Writes `bytes` over the file's content at `posicao` (from its start), then
-  // goes on appending at the end.
+  // Overwrites the bytes at `posicao`, which the file already holds; later
+  // writes still go to its end.
   void GravaEm(std::uint64_t posicao, std::string_view bytes);
   // Hands everything written to this file so far to `recebe`, block by block.
   void Rele(const std::function<void(std::string_view)>& recebe);

@@ -58,5 +58,10 @@ long MinutosAFrenteDeUtc(std::time_t instante, const std::tm& local);
 
 // Shows a message where the user sees it: standard error, or a message box.
 void MostraNaTela(const std::string& titulo, std::string_view texto);
+// One line on the error output.
+void EscreveErro(std::string_view texto);
+// An error entry in the system's log where there is one the administrator reads
+// (the Windows Event Log); nothing elsewhere, where the error output serves.
+void RegistraEvento(std::string_view texto);
 
 }  // namespace plataforma::sistema

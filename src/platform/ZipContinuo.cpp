@@ -3,17 +3,17 @@
 #include <zlib.h>
 
 #include <condition_variable>
-#include <ctime>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/Arquivos.h"
 #include "platform/Resumo.h"
-#include "platform/Sistema.h"
 
 namespace plataforma {
 namespace {
@@ -27,9 +27,12 @@ constexpr std::size_t kSaida = std::size_t{1} << 16;
 constexpr std::uint64_t kLimite32 = 0xFFFFFFFFu;
 
 constexpr std::uint16_t kVersao = 20;  // 2.0: Deflate
-constexpr std::uint16_t kDescritor = 0x0008;
 constexpr std::uint16_t kDeflate = 8;
 constexpr std::uint16_t kArmazenado = 0;
+// The local header's time, date, CRC-32 and sizes, known once the data is written.
+constexpr std::uint64_t kPosicaoCamposTardios = 10;
+// A refused thread (a passing lack of resources, a signal) is asked for again.
+constexpr int kTentativasLinha = 5;
 
 void Poe16(std::string& s, std::uint32_t v) {
   s += static_cast<char>(v & 0xFF);
@@ -40,41 +43,48 @@ void Poe32(std::string& s, std::uint64_t v) {
   for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// No general-purpose bit is set: in particular not bit 3, so the CRC and
+// sizes stand in the local header and no data descriptor follows the data,
+// for readers that trust the local header.
 struct TEntrada {
   std::string nome;
   std::uint16_t hora = 0, data = 0;
   std::uint16_t metodo = kDeflate;
-  std::uint16_t marcas = 0;
   std::uint32_t crc = 0;
   std::uint64_t compactado = 0;
   std::uint64_t tamanho = 0;
 };
 
+// From the time to the uncompressed size, laid out alike in both headers.
+std::string CamposTardios(const TEntrada& e) {
+  std::string s;
+  Poe16(s, e.hora);
+  Poe16(s, e.data);
+  Poe32(s, e.crc);
+  Poe32(s, e.compactado);
+  Poe32(s, e.tamanho);
+  return s;
+}
+
 std::string CabecalhoLocal(const TEntrada& e) {
-  const bool descritor = e.marcas & kDescritor;
   std::string s;
   Poe32(s, 0x04034b50);
   Poe16(s, kVersao);
-  Poe16(s, e.marcas);
+  Poe16(s, 0);
   Poe16(s, e.metodo);
-  Poe16(s, e.hora);
-  Poe16(s, e.data);
-  // With a data descriptor these are known only after the data.
-  Poe32(s, descritor ? 0 : e.crc);
-  Poe32(s, descritor ? 0 : e.compactado);
-  Poe32(s, descritor ? 0 : e.tamanho);
+  s += CamposTardios(e);
   Poe16(s, static_cast<std::uint32_t>(e.nome.size()));
   Poe16(s, 0);
   return s + e.nome;
 }
 
-std::string DescritorDados(const TEntrada& e) {
-  std::string s;
-  Poe32(s, 0x08074b50);
-  Poe32(s, e.crc);
-  Poe32(s, e.compactado);
-  Poe32(s, e.tamanho);
-  return s;
+// MS-DOS date of the day, or of 1980-01-01 (the format's first day) for a day
+// it cannot hold.
+std::uint16_t DataDos(std::optional<std::chrono::year_month_day> dia) {
+  const int ano = dia && dia->ok() ? static_cast<int>(dia->year()) : 0;
+  if (ano < 1980 || ano > 2107) return (1 << 5) | 1;
+  return static_cast<std::uint16_t>(((ano - 1980) << 9) | (static_cast<unsigned>(dia->month()) << 5) |
+                                    static_cast<unsigned>(dia->day()));
 }
 
 // Central directory and end record, for an archive whose one entry ends at `fimDados`.
@@ -83,13 +93,9 @@ std::string Diretorio(const TEntrada& e, std::uint64_t fimDados) {
   Poe32(s, 0x02014b50);
   Poe16(s, kVersao);  // made by: MS-DOS attributes, version 2.0
   Poe16(s, kVersao);
-  Poe16(s, e.marcas);
+  Poe16(s, 0);
   Poe16(s, e.metodo);
-  Poe16(s, e.hora);
-  Poe16(s, e.data);
-  Poe32(s, e.crc);
-  Poe32(s, e.compactado);
-  Poe32(s, e.tamanho);
+  s += CamposTardios(e);
   Poe16(s, static_cast<std::uint32_t>(e.nome.size()));
   Poe16(s, 0);  // extra field
   Poe16(s, 0);  // comment
@@ -130,30 +136,58 @@ const char* Descricao(ECompactacao::Motivo motivo) {
       return "over 4 GiB without ZIP64";
     case ECompactacao::Motivo::OrigemMudou:
       return "changed while compressed";
+    case ECompactacao::Motivo::Linha:
+      return "compressor thread";
   }
   return "";
 }
 
-// The archive file with its running size and digest.
+// The archive file with its running size.
 class TSaida {
  public:
   explicit TSaida(const std::string& caminho) : arquivo_(caminho) {}
   void Grava(std::string_view bytes) {
     arquivo_.Escreve(bytes);
-    md5_.Acrescenta(bytes);
     tamanho_ += bytes.size();
   }
   std::uint64_t Tamanho() const { return tamanho_; }
+  // Writes the local header's late fields, at the start of the file.
+  void CompletaCabecalho(const TEntrada& e) { arquivo_.GravaEm(kPosicaoCamposTardios, CamposTardios(e)); }
+  // Closes the file and reads it back: size and digest are those of the final bytes.
   TZipConcluido Fecha(bool armazenado) {
     arquivo_.Fecha();
-    return {tamanho_, md5_.Hex(), armazenado};
+    TZipConcluido concluido{0, "", armazenado};
+    TMd5Continuo md5;
+    LeEmBlocos(arquivo_.Caminho(), [&](std::string_view bloco) {
+      md5.Acrescenta(bloco);
+      concluido.tamanho += bloco.size();
+    });
+    concluido.md5 = md5.Hex();
+    return concluido;
   }
 
  private:
   TArquivoSaida arquivo_;
-  TMd5Continuo md5_;
   std::uint64_t tamanho_ = 0;
 };
+
+// The thread, asked for again while the system's refusal is a passing one.
+std::thread IniciaLinha(const std::string& caminho, std::function<void()> trabalho) {
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      return std::thread(trabalho);
+    } catch (const std::system_error& falha) {
+      const std::error_code codigo = falha.code();
+      const bool passageira =
+          codigo == std::errc::resource_unavailable_try_again || codigo == std::errc::interrupted;
+      if (!passageira || tentativa == kTentativasLinha)
+        throw ECompactacao(ECompactacao::Motivo::Linha, caminho, codigo.value(), codigo.message());
+      // Threads or memory may be freed by others meanwhile.
+      if (codigo == std::errc::resource_unavailable_try_again)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 << tentativa));
+    }
+  }
+}
 
 }  // namespace
 
@@ -212,10 +246,16 @@ struct TZipContinuo::Estado {
 
   void Termina() {
     Compacta(nullptr, 0, Z_FINISH);
-    const std::uint64_t fimDados = saida->Tamanho() + 16;
-    if (entrada.compactado > kLimite32 || fimDados > kLimite32) FalhaTamanho(caminho);
-    saida->Grava(DescritorDados(entrada));
+    if (entrada.compactado > kLimite32 || saida->Tamanho() > kLimite32) FalhaTamanho(caminho);
+  }
+
+  // The deflated entry is whole: the central directory, then the local
+  // header's CRC and sizes in place.
+  TZipConcluido Completa() {
+    const std::uint64_t fimDados = saida->Tamanho();
     saida->Grava(Diretorio(entrada, fimDados));
+    saida->CompletaCabecalho(entrada);
+    return saida->Fecha(false);
   }
 
   void Trabalha() {
@@ -283,7 +323,6 @@ struct TZipContinuo::Estado {
     saida.emplace(caminho);
     TEntrada e = entrada;
     e.metodo = kArmazenado;
-    e.marcas = 0;
     e.compactado = e.tamanho;
     const std::uint64_t fimDados = CabecalhoLocal(e).size() + e.tamanho;
     if (fimDados > kLimite32) FalhaTamanho(caminho);
@@ -307,24 +346,13 @@ TZipContinuo::TZipContinuo(std::string caminho, std::string nomeEntrada, int niv
   Estado& e = *estado_;
   e.caminho = std::move(caminho);
   e.entrada.nome = std::move(nomeEntrada);
-  e.entrada.marcas = kDescritor;
-  std::tm local = sistema::HoraLocal(std::time(nullptr));
-  if (local.tm_year < 80) {  // DOS dates begin in 1980
-    local = std::tm{};
-    local.tm_mday = 1;
-    local.tm_year = 80;
-  }
-  e.entrada.hora =
-      static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  e.entrada.data =
-      static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
   // Raw deflate (no zlib wrapper): ZIP keeps its own CRC and sizes.
   if (const int r = deflateInit2(&e.zs, nivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); r != Z_OK)
     FalhaZlib(ECompactacao::Motivo::Inicio, e.caminho, r, e.zs.msg);
   e.zsIniciado = true;
   e.saida.emplace(e.caminho);
   e.atual.reserve(kLote * 2);
-  e.linha = std::thread([&e] { e.Trabalha(); });
+  e.linha = IniciaLinha(e.caminho, [&e] { e.Trabalha(); });
 }
 
 TZipContinuo::~TZipContinuo() {
@@ -337,13 +365,17 @@ void TZipContinuo::Escreve(std::string_view dados) {
   if (e.atual.size() >= kLote) e.Entrega();
 }
 
-TZipConcluido TZipContinuo::Conclui(const std::string& origem) {
+TZipConcluido TZipContinuo::Conclui(const std::string& origem,
+                                    std::optional<std::chrono::year_month_day> dia) {
   Estado& e = *estado_;
   if (!e.atual.empty()) e.Entrega();
   e.Para(false);
   if (e.erro) std::rethrow_exception(e.erro);
+  // The message's day rather than the clock's: the same message, the same archive.
+  e.entrada.hora = 0;
+  e.entrada.data = DataDos(dia);
   if (e.entrada.tamanho == 0 || e.entrada.compactado >= e.entrada.tamanho) return e.Armazena(origem);
-  return e.saida->Fecha(false);
+  return e.Completa();
 }
 
 }  // namespace plataforma

@@ -1,12 +1,15 @@
-// ZIP archives (PKWARE application note) of a single entry, written as one
-// stream while the entry's content is still being produced: the content is
-// deflated on a thread of its own, its CRC-32 taken as it passes and the MD5 of
-// the archive taken as its bytes are written. libzip cannot write an archive
+// ZIP archives (PKWARE application note) of a single entry, written while the
+// entry's content is still being produced: the content is deflated on a thread
+// of its own and its CRC-32 taken as it passes; once the data is whole, the
+// CRC and sizes are written back into the local header (the classic form: no
+// data descriptor, which some readers ignore). libzip cannot write an archive
 // from a stream, hence the headers of our own over zlib.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,12 +25,14 @@ class ECompactacao : public std::runtime_error {
     Compressor,   // zlib refused the stream
     LimiteZip32,  // the entry or the archive passes 4 GiB, the limit of ZIP without ZIP64
     OrigemMudou,  // the file read back for a stored entry is not what was compressed
+    Linha,        // the system would not start the compressor's thread
   };
   // `caminho`: the archive; for OrigemMudou, the file read back.
   ECompactacao(Motivo motivo, std::string caminho, int codigo, std::string textoBiblioteca);
   Motivo Qual() const { return motivo_; }
   const std::string& Caminho() const { return caminho_; }
-  int Codigo() const { return codigo_; }  // zlib's return code; 0 when zlib did not fail
+  // zlib's return code, or for Linha the system's (errno); 0 when neither failed.
+  int Codigo() const { return codigo_; }
   const std::string& TextoBiblioteca() const { return textoBiblioteca_; }
 
  private:
@@ -63,7 +68,9 @@ class TZipContinuo {
   // make the entry smaller (an empty entry included) the archive is written
   // again with the entry stored, read back from `origem`, a file holding
   // exactly the bytes handed to Escreve.
-  TZipConcluido Conclui(const std::string& origem);
+  // The entry is dated `dia` at 00:00; without a day, or with one the format
+  // cannot hold (before 1980, after 2107), 1980-01-01, the format's first day.
+  TZipConcluido Conclui(const std::string& origem, std::optional<std::chrono::year_month_day> dia);
 
  private:
   struct Estado;

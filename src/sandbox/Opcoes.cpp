@@ -97,6 +97,10 @@ TOpcoes LeOpcoes(const std::vector<std::string>& argumentos) {
       o.ajuda = true;
       continue;
     }
+    if (nome == "--log-bodies" && !temValor) {
+      o.registraCorpos = true;
+      continue;
+    }
     if (!temValor) {
       if (i + 1 >= argumentos.size()) throw std::invalid_argument(nome + ": falta o valor");
       valor = argumentos[++i];
@@ -208,6 +212,10 @@ Opções:
                         (padrão 0), para testar a renovação do cliente
   --max-body BYTES      tamanho máximo do corpo de uma requisição e do
                         envio.xml descompactado (padrão 67108864, 64 MiB)
+  --log-bodies          registra também uma linha por corpo de requisição
+                        lido até o fim, antes de respondê-lo: "corpo
+                        inteiro: N bytes" (diz se um pedido chegou inteiro
+                        mesmo quando o cliente cai antes da resposta)
   -h, --help            mostra este texto
 
 Requisições fora do contrato (corpo que não é XML, DTD ou entidades, envelope

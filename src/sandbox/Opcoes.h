@@ -31,6 +31,7 @@ struct TOpcoes {
   TFormaCorpoRest formaRest = TFormaCorpoRest::JsonBase64Xml;
   long long duracaoTokenMs = 3600 * 1000;
   unsigned long tokensVencidos = 0;  // the first tokens issued are born expired
+  bool registraCorpos = false;       // logs each request body read to its end
   bool ajuda = false;
 };
 

@@ -83,7 +83,7 @@ struct TServidor::Impl {
     std::string linha = "[";
     linha.append(plataforma::DataHoraIsoAgora()).append("] ").append(req.remote_addr).append(" ");
     linha.append(req.method).append(" ").append(req.path).append(PedeDescricao(req) ? "?WSDL" : "");
-    linha.append(" ").append(std::to_string(status)).append(" ").append(resumo);
+    linha.append(" ").append(status ? std::to_string(status) : std::string("-")).append(" ").append(resumo);
     // Echoed values must not forge a second log line.
     for (char& c : linha)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';
@@ -197,9 +197,10 @@ struct TServidor::Impl {
   // The body up to the limit; past it the rest is read and dropped, up to a
   // point, so that the client still hears the refusal. False when the body
   // could not be read to its end.
-  bool LeCorpo(const httplib::ContentReader& leitor, std::string& corpo, bool& excedeu) const {
+  bool LeCorpo(const httplib::Request& req, const httplib::ContentReader& leitor, std::string& corpo,
+               bool& excedeu) {
     std::size_t descartados = 0;
-    return leitor([&](const char* dados, std::size_t n) {
+    const bool lido = leitor([&](const char* dados, std::size_t n) {
       if (excedeu || corpo.size() + n > opcoes.limiteCorpo) {
         excedeu = true;
         descartados += n;
@@ -208,13 +209,17 @@ struct TServidor::Impl {
       corpo.append(dados, n);
       return true;
     });
+    // Logged before the answer: a client that fails while waiting for it has still sent it all.
+    if (lido && !excedeu && opcoes.registraCorpos)
+      Registra(req, 0, "corpo inteiro: " + std::to_string(corpo.size()) + " bytes");
+    return lido;
   }
 
   void AtendePostLendo(const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& leitor) {
     std::string corpo;
     bool excedeu = false;
-    const bool lido = LeCorpo(leitor, corpo, excedeu);
+    const bool lido = LeCorpo(req, leitor, corpo, excedeu);
     if (excedeu || res.status == 413) {
       // The body may not have been read to its end, so the connection cannot serve another request.
       res.set_header("Connection", "close");
@@ -270,7 +275,7 @@ struct TServidor::Impl {
                        const httplib::ContentReader& leitor, bool token) {
     std::string corpo;
     bool excedeu = false;
-    const bool lido = LeCorpo(leitor, corpo, excedeu);
+    const bool lido = LeCorpo(req, leitor, corpo, excedeu);
     if (excedeu || res.status == 413 || !lido) {
       res.set_header("Connection", "close");
       RespondeRest(req, res,

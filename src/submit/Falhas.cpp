@@ -66,6 +66,12 @@ std::string DescreveCompactacao(const plataforma::ECompactacao& e) {
              "\": o conteúdo passa de 4 GiB, o limite do formato ZIP sem a extensão ZIP64.";
     case Motivo::OrigemMudou:
       return "O arquivo \"" + e.Caminho() + "\" mudou enquanto era compactado.";
+    case Motivo::Linha:
+      // The archive's name is still a temporary one: the system's reason says more.
+      return std::string(
+                 "Não foi possível iniciar a compactação: o sistema não criou a linha de execução "
+                 "do compactador.") +
+             (e.TextoBiblioteca().empty() ? "" : " " + e.TextoBiblioteca());
   }
   return e.what();
 }

@@ -136,10 +136,10 @@ void TEmpacotador::Escreve(std::string_view bytes) {
   estado_->zip->Escreve(bytes);
 }
 
-TPacote TEmpacotador::Conclui() {
+TPacote TEmpacotador::Conclui(std::optional<std::chrono::year_month_day> dataReferencia) {
   Estado& e = *estado_;
   e.xml->Fecha();
-  const plataforma::TZipConcluido zip = e.zip->Conclui(e.xmlTemporario);
+  const plataforma::TZipConcluido zip = e.zip->Conclui(e.xmlTemporario, dataReferencia);
   if (!e.copia.empty()) plataforma::CopiaArquivo(e.xmlTemporario, e.copiaTemporaria);
   // The archive first: should it fail, nothing of the previous run is replaced.
   plataforma::SubstituiArquivo(e.zipTemporario, kArquivoZip);

@@ -2,8 +2,10 @@
 // being written.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,10 +41,12 @@ class TEmpacotador final : public traducao::TDestinoMensagem {
 
   void Escreve(std::string_view bytes) override;
 
-  // Once the message is concluded: finishes the archive, writes the copy
-  // named segundoArgumento + ".XML" when one is given, and moves every file to
-  // its name, the archive first.
-  TPacote Conclui();
+  // Once the message is concluded: finishes the archive, its entry dated
+  // `dataReferencia` (the message's own day, so that the same message always
+  // makes the same archive and digest), writes the copy named
+  // segundoArgumento + ".XML" when one is given, and moves every file to its
+  // name, the archive first.
+  TPacote Conclui(std::optional<std::chrono::year_month_day> dataReferencia);
 
  private:
   struct Estado;

@@ -10,7 +10,6 @@
 #include "platform/Http.h"
 #include "platform/Texto.h"
 #include "submit/Base64.h"
-#include "submit/Configuracao.h"
 #include "submit/CorpoArquivo.h"
 #include "submit/Falhas.h"
 #include "submit/Json.h"
@@ -18,7 +17,6 @@
 namespace submissao {
 namespace {
 
-constexpr const char* kEnderecoRest = "https://sngpc-api.anvisa.gov.br";
 constexpr const char* kCaminhoToken = "/v1/Authentication/GetToken";
 constexpr const char* kCaminhoEnvio = "/v1/FileXml/EnviarArquivoXmlSNGPC";
 constexpr const char* kCaminhoConsulta = "/v1/FileXml/ConsultaDadosArquivoXml/";
@@ -61,23 +59,6 @@ bool TokenUtilizavel(const std::string& token) {
 
 }  // namespace
 
-std::string EnderecoRest() {
-  std::string endereco = Configuracao("TRAMALDO_URL_REST");
-  if (endereco.empty()) endereco = kEnderecoRest;
-  while (endereco.ends_with('/')) endereco.pop_back();
-  return endereco;
-}
-
-TFormaCorpoRest FormaCorpoRestConfigurada() {
-  const std::string valor = Configuracao("TRAMALDO_REST_CORPO");
-  if (valor.empty() || plataforma::IgualSemCaixa(valor, "json-base64-xml"))
-    return TFormaCorpoRest::JsonBase64Xml;
-  if (plataforma::IgualSemCaixa(valor, "json-base64-zip")) return TFormaCorpoRest::JsonBase64Zip;
-  if (plataforma::IgualSemCaixa(valor, "xml")) return TFormaCorpoRest::Xml;
-  throw std::runtime_error("A configuração TRAMALDO_REST_CORPO tem o valor \"" + valor +
-                           "\", que não é json-base64-xml, json-base64-zip nem xml. Nada foi enviado.");
-}
-
 std::string CodificaSegmentoUrl(std::string_view texto) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string s;
@@ -116,10 +97,15 @@ TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::TClient
       relato_(relato) {
   while (base_.ends_with('/')) base_.pop_back();
   if (!transporte_) {
-    transporte_ = std::make_shared<plataforma::TClienteHttp>(OpcoesTransporte());
+    transporte_ = std::make_shared<plataforma::TClienteHttp>(OpcoesHttpPadrao());
     proprio_ = true;
   }
   prazoTotal_ = transporte_->Opcoes().segundosPrazoTotal;
+}
+
+TClienteRest::TClienteRest(std::string base, const plataforma::TOpcoesHttp& opcoes, TRelatoChamada* relato)
+    : TClienteRest(std::move(base), std::make_shared<plataforma::TClienteHttp>(opcoes), relato) {
+  proprio_ = true;
 }
 
 // The overall deadline is the run's, however many calls the token takes.

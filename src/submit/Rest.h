@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "submit/Opcoes.h"
 #include "submit/sngpc.h"
 
 namespace plataforma {
@@ -17,21 +18,6 @@ struct TRespostaHttp;
 }  // namespace plataforma
 
 namespace submissao {
-
-// How the upload carries the message; the agency's documents disagree.
-enum class TFormaCorpoRest {
-  JsonBase64Xml,  // a JSON string holding the Base64 of envio.xml (the OpenAPI document)
-  JsonBase64Zip,  // the same of envio.zip
-  Xml,            // envio.xml itself as application/xml (the agency's page)
-};
-
-// The API's base address: TRAMALDO_URL_REST, else the agency's published one.
-// No homologation address is published: both environments use it.
-std::string EnderecoRest();
-
-// TRAMALDO_REST_CORPO: json-base64-xml (the default), json-base64-zip or xml.
-// Any other value throws std::runtime_error naming it.
-TFormaCorpoRest FormaCorpoRestConfigurada();
 
 // One path segment percent-encoded (RFC 3986): every byte but the unreserved
 // characters as %XX.
@@ -47,9 +33,12 @@ std::string LeRespostaRest(const plataforma::TRespostaHttp& r, const std::string
 class TClienteRest {
  public:
   // A transport handed in stays the caller's; without one the client makes its
-  // own. A report, when given, hears what each call did on the wire.
+  // own, with OpcoesHttpPadrao. A report, when given, hears what each call did
+  // on the wire.
   explicit TClienteRest(std::string base, std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
                         TRelatoChamada* relato = nullptr);
+  // A transport of its own with these options.
+  TClienteRest(std::string base, const plataforma::TOpcoesHttp& opcoes, TRelatoChamada* relato);
 
   // Gets a token, then uploads `arquivo` in the form given. A 401 gets one new
   // token and one more attempt.

@@ -12,9 +12,9 @@
 #include "platform/Texto.h"
 #include "platform/Xml.h"
 #include "submit/Base64.h"
-#include "submit/Configuracao.h"
 #include "submit/CorpoArquivo.h"
 #include "submit/Falhas.h"
+#include "submit/Opcoes.h"
 
 namespace {
 
@@ -27,9 +27,6 @@ constexpr std::string_view kWsdlSoap12 = "http://schemas.xmlsoap.org/wsdl/soap12
 constexpr const char* kServico = "sngpc";
 constexpr const char* kPorta = "sngpcSoap";
 
-constexpr const char* kHomologacao = "http://homologacao.anvisa.gov.br/sngpc/webservice/sngpc.asmx";
-constexpr const char* kProducao = "http://sngpc.anvisa.gov.br/webservice/sngpc.asmx";
-
 constexpr std::string_view kAberturaEnvelope =
     "<?xml version=\"1.0\"?>"
     "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
@@ -40,11 +37,6 @@ constexpr std::string_view kFechoEnvelope = "</SOAP-ENV:Body></SOAP-ENV:Envelope
 
 using plataforma::IgualSemCaixa;
 using plataforma::TElementoXml;
-
-std::string EnderecoDoAmbiente(const char* variavel, const char* padrao) {
-  std::string endereco = submissao::Configuracao(variavel);
-  return endereco.empty() ? padrao : endereco;
-}
 
 bool Soap(const TElementoXml& e, std::string_view nomeLocal) {
   const std::string ns = e.Namespace();
@@ -455,21 +447,14 @@ class TClienteSNGPC final : public sngpcSoap {
 
 }  // namespace
 
-std::string submissao::EnderecoHomologacao() {
-  return EnderecoDoAmbiente("TRAMALDO_URL_HOMOLOGACAO", kHomologacao);
-}
-
-std::string submissao::EnderecoProducao() {
-  return EnderecoDoAmbiente("TRAMALDO_URL_PRODUCAO", kProducao);
-}
-
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao, const std::string& endereco,
                               std::shared_ptr<plataforma::TClienteHttp> transporte,
                               submissao::TRelatoChamada* relato) {
   std::string local = endereco;
   if (local.empty())
-    local = usaDescricao ? submissao::EnderecoHomologacao() + "?WSDL" : submissao::EnderecoHomologacao();
-  if (!transporte) transporte = std::make_shared<plataforma::TClienteHttp>(submissao::OpcoesTransporte());
+    local = usaDescricao ? std::string(submissao::kEnderecoHomologacao) + "?WSDL"
+                         : submissao::kEnderecoHomologacao;
+  if (!transporte) transporte = std::make_shared<plataforma::TClienteHttp>(submissao::OpcoesHttpPadrao());
   return std::make_shared<TClienteSNGPC>(std::move(transporte), usaDescricao, std::move(local), relato);
 }
 

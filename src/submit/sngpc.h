@@ -69,7 +69,9 @@ class EFalhaSoap : public std::runtime_error {
 // What a call did on the wire, for the run's status record. The client fills it
 // as the call goes; the caller owns it.
 struct TRelatoChamada {
-  std::string operacao;         // the operation called
+  std::string servico;          // "soap" or "rest"
+  std::string operacao;         // the logical operation, the same on both back-ends
+  std::string chamada;          // the last call made on the wire
   std::string endereco;         // the endpoint the request went to
   int statusHttp = 0;           // of the answer; 0 when none came
   bool pedidoCompleto = false;  // every byte of the request went out
@@ -80,17 +82,13 @@ struct TRelatoChamada {
   std::string etapa;
 };
 
-// Agency addresses; each can be replaced through an environment variable
-// (TRAMALDO_URL_HOMOLOGACAO, TRAMALDO_URL_PRODUCAO) holding a whole URL.
-std::string EnderecoHomologacao();
-std::string EnderecoProducao();
-
 }  // namespace submissao
 
 // Binds the interface to an endpoint (usaDescricao false) or to the address read
 // from the service description at `endereco` (usaDescricao true). An empty
-// address means the homologation service (or its description). A transport
-// handed in stays the caller's; without one the client makes its own. A report,
+// address means the agency's homologation service (kEnderecoHomologacao, or its
+// description). A transport handed in stays the caller's; without one the
+// client makes its own with OpcoesHttpPadrao. A report,
 // when given, hears what each call did on the wire.
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
                               std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,

@@ -37,6 +37,20 @@ class TDestinoArquivo final : public TDestinoMensagem {
   plataforma::TArquivoSaida& arquivo_;
 };
 
+// "YYYYMMDD" as a day of the calendar; nothing for any other text.
+std::optional<std::chrono::year_month_day> DiaDoCalendario(std::string_view aaaammdd) {
+  if (aaaammdd.size() != 8 || aaaammdd.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  const auto numero = [&](std::size_t de, std::size_t n) {
+    unsigned v = 0;
+    for (const char c : aaaammdd.substr(de, n)) v = v * 10 + static_cast<unsigned>(c - '0');
+    return v;
+  };
+  const std::chrono::year_month_day dia{std::chrono::year(static_cast<int>(numero(0, 4))),
+                                        std::chrono::month(numero(4, 2)), std::chrono::day(numero(6, 2))};
+  if (!dia.ok()) return {};
+  return dia;
+}
+
 }  // namespace
 
 TSaidaXml::TSaidaXml(const TLeitor& leitor, TDestinoMensagem& destino, TObservador* observador, TParte parte)
@@ -162,13 +176,15 @@ TMontagemMensagem::TMontagemMensagem(TMensagem& mensagem, const TLeitor& leitor,
 
 TMontagemMensagem::~TMontagemMensagem() = default;
 
-void TMontagemMensagem::CriaRaiz(std::string_view raiz, std::span<const TCampo> cabecalho) {
+void TMontagemMensagem::CriaRaiz(std::string_view raiz, std::span<const TCampo> cabecalho,
+                                 const TCampo& dataReferencia) {
   if (TemRaiz())
     throw std::runtime_error(
         "Registro \"" + std::string(leitor_.Tipo()) + "\" na linha " + std::to_string(leitor_.NumeroLinha()) +
         ": o arquivo já tem um registro de cabeçalho e a mensagem admite um só (elemento " + mensagem_.raiz_ +
         ").");
   mensagem_.raiz_ = raiz;
+  mensagem_.dataReferencia_ = DiaDoCalendario(leitor_.Bruto(dataReferencia.posicao, 8));
   linhaRaiz_ = leitor_.NumeroLinha();
   principal_.Anuncia(raiz, linhaRaiz_);
   principal_.Marcacao("<");

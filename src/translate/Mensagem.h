@@ -4,6 +4,7 @@
 // temporary file that is copied in when the document is finished.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -72,6 +73,10 @@ class TMensagem {
   ~TMensagem();
 
   bool TemRaiz() const { return !raiz_.empty(); }
+  // The day the message refers to, from its header: the period's end (01) or
+  // the inventory's date (31), when that field is a calendar date YYYYMMDD;
+  // nothing otherwise, and without a header.
+  std::optional<std::chrono::year_month_day> DataReferencia() const { return dataReferencia_; }
 
   // Moves the finished document to its name, replacing any file there.
   void Salva(const std::string& caminho);
@@ -86,6 +91,7 @@ class TMensagem {
   std::unique_ptr<TDestinoMensagem> destinoArquivo_;
   TDestinoMensagem* destino_ = nullptr;
   std::string raiz_;
+  std::optional<std::chrono::year_month_day> dataReferencia_;
   bool concluida_ = false;
   bool salva_ = false;
 };
@@ -101,7 +107,8 @@ class TMontagemMensagem {
 
   // Appends the root with `cabecalho` filled from the header line, then
   // `corpo` with its two containers. A document holds a single root.
-  void CriaRaiz(std::string_view raiz, std::span<const TCampo> cabecalho);
+  // `dataReferencia`, a date field of the header, gives the message's day.
+  void CriaRaiz(std::string_view raiz, std::span<const TCampo> cabecalho, const TCampo& dataReferencia);
   bool TemRaiz() const { return mensagem_.TemRaiz(); }
 
   // The containers; a movement before the header has nowhere to go and fails.

@@ -33,27 +33,31 @@ void GuardaAcesso(TContexto& c, std::span<const TCampoDeAcesso> campos) {
     c.dados.*a.destino = plataforma::Cp1252ParaUtf8(ValorDoCampo(c.leitor.Linha(), a.campo));
 }
 
+// The day each kind of message refers to: the period's end, the inventory's date.
+constexpr TCampo kFimDoPeriodo = {"dataFim", 36, 8, TRegra::Data};
+constexpr TCampo kDataDoInventario = {"data", 28, 8, TRegra::Data};
+
 constexpr TCampo kCabecalhoMovimento[] = {
     {"cnpjEmissor", 3, 14},
     {"cpfTransmissor", 17, 11},
     {"dataInicio", 28, 8, TRegra::Data},
-    {"dataFim", 36, 8, TRegra::Data},
+    kFimDoPeriodo,
 };
 
 constexpr TCampo kCabecalhoInventario[] = {
     {"cnpjEmissor", 3, 14},
     {"cpfTransmissor", 17, 11},
-    {"data", 28, 8, TRegra::Data},
+    kDataDoInventario,
 };
 
 void CabecalhoMovimento(TContexto& c) {
   GuardaAcesso(c, kAcessoCabecalho);
-  c.mensagem.CriaRaiz("mensagemSNGPC", kCabecalhoMovimento);
+  c.mensagem.CriaRaiz("mensagemSNGPC", kCabecalhoMovimento, kFimDoPeriodo);
 }
 
 void CabecalhoInventario(TContexto& c) {
   GuardaAcesso(c, kAcessoCabecalho);
-  c.mensagem.CriaRaiz("mensagemSNGPCInventario", kCabecalhoInventario);
+  c.mensagem.CriaRaiz("mensagemSNGPCInventario", kCabecalhoInventario, kDataDoInventario);
 }
 
 void Consulta(TContexto& c) {

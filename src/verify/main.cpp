@@ -2,17 +2,20 @@
 #include <string>
 #include <string_view>
 
-#include "submit/Configuracao.h"
+#include "platform/Configuracao.h"
 #include "verify/Relatorio.h"
 #include "verify/Verificacao.h"
 
 namespace {
 
+constexpr std::string_view kXsd = "TRAMALDO_XSD";
+
 constexpr std::string_view kUso =
     "Uso: tramaldo-verifica ARQUIVO [--schema ARQUIVO.XSD] [--json]\n"
     "Confere um arquivo do Tramaldo antes do envio, sem enviar nada: traduz como o comunicador,\n"
-    "aponta cada problema com linha e colunas e, com o schema da ANVISA (--schema ou a variável\n"
-    "TRAMALDO_XSD), valida a mensagem. Saída 0: sem erros; 1: erros; 2: a verificação não pôde ser feita.\n";
+    "aponta cada problema com linha e colunas e, com o schema da ANVISA (--schema, ou TRAMALDO_XSD\n"
+    "no ambiente ou no tramaldo.ini ao lado do programa), valida a mensagem. Saída 0: sem erros; 1: erros; "
+    "2: a verificação não pôde ser feita.\n";
 
 void Escreve(std::FILE* f, std::string_view texto) {
   std::fwrite(texto.data(), 1, texto.size(), f);
@@ -50,7 +53,19 @@ int main(int argc, char** argv) {
   }
   if (entrada.empty()) return Uso("falta o arquivo a verificar");
   if (esquemaDado && esquema.empty()) return Uso("--schema precisa do caminho do XSD");
-  if (!esquemaDado) esquema = submissao::Configuracao("TRAMALDO_XSD");
+  if (!esquemaDado) {
+    // tramaldo's settings share the file: only this one is the checker's.
+    const plataforma::TConfiguracaoLida lida = plataforma::LeConfiguracao({kXsd}, false);
+    if (lida.falha) {
+      const plataforma::EArquivoIni& f = *lida.falha;
+      Escreve(stderr, "tramaldo-verifica: o arquivo de configuração \"" + f.Caminho() + "\" " +
+                          (f.Linha() ? "tem um problema na linha " + std::to_string(f.Linha())
+                                     : std::string("não pôde ser lido ou decodificado")) +
+                          "; tramaldo --help descreve o formato\n");
+      return 2;
+    }
+    if (const auto v = lida.valores.find(kXsd); v != lida.valores.end()) esquema = v->second.valor;
+  }
 
   try {
     const verificacao::TResultado r = verificacao::Verifica(entrada, esquema);

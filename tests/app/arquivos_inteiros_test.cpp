@@ -65,10 +65,12 @@ TEST_F(ArquivosInteiros, KilledWhilePackagingLeavesNoHalfWrittenFile) {
 // Files may grow no further than the limit: every write past it fails, as on a full disk.
 TEST_F(ArquivosInteiros, AFullDiskLeavesNoPartialFile) {
   apoio::GravaArquivo("entrada.txt", apoio::MovimentoRepetido(100000));
+  std::vector<std::string> ambiente = kSemServico;
+  ambiente.push_back("TRAMALDO_STATUS=1");
   const auto r = apoio::Executa(
       "/bin/sh",
       {"-c", "ulimit -f 2048 && trap '' XFSZ && exec \"$0\" \"$@\"", TRAMALDO_BIN, "entrada.txt", "RET.TXT"},
-      kSemServico);
+      ambiente);
   EXPECT_EQ(r.status, 0) << r.erros;
   EsperaAnterioresIntactos();
   EXPECT_TRUE(apoio::ArquivosCom(".tmp-").empty());
@@ -77,6 +79,8 @@ TEST_F(ArquivosInteiros, AFullDiskLeavesNoPartialFile) {
   EXPECT_NE(linhas[1].find("N\xE3o foi poss\xEDvel gravar o arquivo \"envio.xml.tmp-"), std::string::npos)
       << linhas[1];
   EXPECT_NE(linhas[1].find("File too large"), std::string::npos) << linhas[1];
+  // The disk's fault, not the input's.
+  EXPECT_NE(apoio::LeArquivo("RET.TXT.json").find("\"etapaFalha\": \"pacote\""), std::string::npos);
 }
 
 TEST_F(ArquivosInteiros, AnInputNamedEnvioXmlTmpIsNotTouched) {

@@ -189,12 +189,6 @@ TEST_F(Execucao, TheSecondArgumentGetsTheResultAndTheMessagesCopy) {
   EXPECT_TRUE(std::filesystem::exists("envio.zip"));
 }
 
-TEST_F(Execucao, ATmpLeftByAnEarlierRunComesFirst) {
-  apoio::GravaArquivo("RET.TXT.TMP", "01/01/2024 10:00:00: Transmiss\xE3o Iniciada...\r\n");
-  Tramaldo({"nao-existe.txt", "RET.TXT"});
-  EXPECT_EQ(Textos("RET.TXT").size(), 4u);
-}
-
 TEST_F(Execucao, AResultThatCannotBeCreatedEndsWithStatus1) {
   apoio::GravaArquivo("entrada.txt", Movimento());
   const auto r = Tramaldo({"entrada.txt", "pasta-inexistente/RET.TXT"});

@@ -137,3 +137,17 @@ TEST(PontaAPonta, TheExamplesAreReceivedByASchemaCheckingSandbox) {
     EXPECT_EQ(e.resposta.rfind("Arquivo recebido com sucesso em ", 0), 0u) << exemplo << ": " << e.resposta;
   }
 }
+
+// A resend of a message that may have arrived (the answer was lost) carries the
+// same digest, and the service says it has it: never a second declaration.
+TEST(PontaAPonta, TheSameMessageSentAgainIsKnownByItsDigest) {
+  apoio::DiretorioTemporario dir;
+  Sandbox s;
+  // Hours apart by the clock the archive would see.
+  const auto primeira = Executa(s, Movimentacao(), {"TZ=UTC0"});
+  const std::string hash = plataforma::Md5HexArquivo("envio.zip");
+  EXPECT_TRUE(Recibo(primeira.resposta, hash)) << primeira.resposta;
+  const auto segunda = Executa(s, Movimentacao(), {"TZ=<+05>-5"});
+  EXPECT_EQ(plataforma::Md5HexArquivo("envio.zip"), hash);
+  EXPECT_NE(segunda.resposta.find("este arquivo já foi recebido em "), std::string::npos) << segunda.resposta;
+}

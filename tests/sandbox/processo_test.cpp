@@ -1,6 +1,10 @@
 // tramaldo-sandbox as a process: start, address, options, signals, log, description.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -27,8 +31,8 @@ TEST(SandboxProcesso, HelpDocumentsEveryOption) {
   EXPECT_EQ(r.status, 0);
   for (const char* opcao :
        {"--host", "--port", "--data", "--schema", "--account", "--accounts", "--fault", "--fault-every",
-        "--delay", "--max-body", "--rest-body", "--token-lifetime", "--expired-tokens", "--help",
-        "demo@farmacia.example", "demo123", "11222333000181"})
+        "--delay", "--max-body", "--rest-body", "--token-lifetime", "--expired-tokens", "--log-bodies",
+        "--help", "demo@farmacia.example", "demo123", "11222333000181"})
     EXPECT_NE(r.saida.find(opcao), std::string::npos) << opcao;
 }
 
@@ -75,6 +79,46 @@ TEST(SandboxProcesso, LogsOneLinePerCallAndNeverThePassword) {
   EXPECT_NE(chamadas[2].find("recebido"), std::string::npos);
   EXPECT_NE(chamadas[3].find(" 500 "), std::string::npos);
   EXPECT_NE(chamadas[4].find("?WSDL 200"), std::string::npos);
+}
+
+// What tells a harness that a request arrived whole although the client failed before the answer.
+TEST(SandboxProcesso, WithLogBodiesLogsEachBodyReadWholeBeforeItsAnswerAndNoCutOne) {
+  Sandbox s({"--log-bodies"});
+  const std::string envelope =
+      Envelope("ValidarUsuario", {{"Email", "demo@farmacia.example"}, {"Senha", "demo123"}});
+  ASSERT_EQ(Posta(s, "/sngpc/webservice/sngpc.asmx", envelope, "ValidarUsuario").status, 200);
+  ASSERT_EQ(PedeRest(s, "POST", "/v1/FileXml/EnviarArquivoXmlSNGPC", "application/json", "\"QUJD\"").status,
+            401);
+  {
+    // Announces 1000 bytes, sends 10 and goes away.
+    const int c = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(static_cast<uint16_t>(s.Porta()));
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(c, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    const std::string cortado =
+        "POST /sngpc/webservice/sngpc.asmx HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n"
+        "SOAPAction: \"http://tempuri.org/ValidarUsuario\"\r\n\r\n0123456789";
+    EXPECT_EQ(::send(c, cortado.data(), cortado.size(), MSG_NOSIGNAL), static_cast<ssize_t>(cortado.size()));
+    ::shutdown(c, SHUT_WR);
+    char resposta[512];
+    while (::recv(c, resposta, sizeof resposta, 0) > 0) {
+    }
+    ::close(c);
+  }
+  ASSERT_EQ(s.Encerra(SIGTERM), 0);
+  std::vector<std::string> linhas;
+  std::istringstream log(s.Log());
+  for (std::string l; std::getline(log, l);)
+    if (l.find(" POST ") != std::string::npos) linhas.push_back(l.substr(l.find(" POST ")));
+  ASSERT_EQ(linhas.size(), 5u) << s.Log();
+  EXPECT_EQ(linhas[0], " POST /sngpc/webservice/sngpc.asmx - corpo inteiro: " +
+                           std::to_string(envelope.size()) + " bytes");
+  EXPECT_EQ(linhas[1].rfind(" POST /sngpc/webservice/sngpc.asmx 200 ValidarUsuario", 0), 0u) << linhas[1];
+  EXPECT_EQ(linhas[2], " POST /v1/FileXml/EnviarArquivoXmlSNGPC - corpo inteiro: 6 bytes");
+  EXPECT_EQ(linhas[3].rfind(" POST /v1/FileXml/EnviarArquivoXmlSNGPC 401", 0), 0u) << linhas[3];
+  EXPECT_NE(linhas[4].find("corpo ilegível"), std::string::npos) << linhas[4];
 }
 
 TEST(SandboxProcesso, StoresUnderTheDefaultDataFolderKeyedByDigest) {

@@ -19,7 +19,7 @@ const std::string kFalha = "Ocorreu um erro na Comunicação. Mensagem Erro: ";
 const std::string kToken = "POST /v1/Authentication/GetToken ";
 const std::string kEnvio = "POST /v1/FileXml/EnviarArquivoXmlSNGPC ";
 
-std::string Movimentacao(const std::string& senha = kSenha) {
+std::string Movimentacao(const std::string& senha = kSenha, const std::string& ambiente = "1") {
   return apoio::Arquivo({apoio::Linha("01")
                              .Em(3, kCnpj)
                              .Em(17, "12345678909")
@@ -27,7 +27,7 @@ std::string Movimentacao(const std::string& senha = kSenha) {
                              .Em(36, "20240331")
                              .Em(44, kEmail)
                              .Em(144, senha)
-                             .Em(254, "1"),
+                             .Em(254, ambiente),
                          "99"});
 }
 
@@ -45,10 +45,13 @@ struct Execucao {
 
 Execucao Executa(const Sandbox& s, const std::string& entrada, std::vector<std::string> ambiente = {}) {
   apoio::GravaArquivo("ENTRADA.TXT", entrada);
-  std::vector<std::string> todos = {"TRAMALDO_SERVICO=rest", "TRAMALDO_STATUS=1",
-                                    "TRAMALDO_URL_REST=http://" + s.Host() + ":" + std::to_string(s.Porta()),
-                                    "TRAMALDO_URL_HOMOLOGACAO=" + s.Url(),
-                                    "TRAMALDO_URL_PRODUCAO=" + s.UrlProducao()};
+  std::vector<std::string> todos = {
+      "TRAMALDO_SERVICO=rest",
+      "TRAMALDO_STATUS=1",
+      "TRAMALDO_URL_REST=http://" + s.Host() + ":" + std::to_string(s.Porta()),
+      "TRAMALDO_URL_REST_HOMOLOGACAO=http://" + s.Host() + ":" + std::to_string(s.Porta()),
+      "TRAMALDO_URL_HOMOLOGACAO=" + s.Url(),
+      "TRAMALDO_URL_PRODUCAO=" + s.UrlProducao()};
   // Later entries win: a case may replace any of these.
   todos.insert(todos.end(), ambiente.begin(), ambiente.end());
   const auto r = apoio::Executa(TRAMALDO_BIN, {"ENTRADA.TXT", "RETORNO.TXT"}, todos);
@@ -257,13 +260,45 @@ TEST(RestPontaAPonta, TheServiceSettingChoosesTheWay) {
     if (c.chamada.empty()) {
       EXPECT_EQ(e.resposta,
                 kFalha +
-                    "A configuração TRAMALDO_SERVICO tem o valor \"rest2\", que não é soap nem rest. "
-                    "Nada foi enviado.");
+                    "A configuração TRAMALDO_SERVICO (variável de ambiente) tem o valor \"rest2\", "
+                    "que não é soap nem rest. Nada foi enviado.");
+      EXPECT_NE(e.estado.find("\"etapaFalha\": \"configuracao\""), std::string::npos) << e.estado;
       EXPECT_EQ(s.Log().find("POST "), std::string::npos) << "nothing sent\n" << s.Log();
       continue;
     }
     EXPECT_EQ(e.resposta.rfind("Arquivo recebido com sucesso em ", 0), 0u) << e.resposta;
     EXPECT_EQ(Vezes(s.Log(), c.chamada), 1u) << s.Log();
+  }
+}
+
+// The flag picks the REST base as it picks the SOAP address; without a
+// homologation base a test file is not sent to production.
+TEST(RestPontaAPonta, TheEnvironmentFlagPicksTheRestBase) {
+  struct Caso {
+    std::string ambiente;
+    bool comHomologacao;
+    bool recebido;  // false: the run fails before sending anything
+  };
+  for (const Caso& c :
+       {Caso{"1", true, true}, Caso{"1", false, false}, Caso{"", false, false}, Caso{"2", false, true}}) {
+    SCOPED_TRACE("Ambiente \"" + c.ambiente + "\"" + (c.comHomologacao ? " with" : " without"));
+    apoio::DiretorioTemporario dir;
+    Sandbox s;
+    const std::string sandbox = "http://" + s.Host() + ":" + std::to_string(s.Porta());
+    // Only the base the flag should choose leads to the stand-in.
+    const std::string producao = c.ambiente == "2" ? sandbox : "http://127.0.0.1:1";
+    const auto e = Executa(s, Movimentacao(kSenha, c.ambiente),
+                           {"TRAMALDO_URL_REST=" + producao,
+                            "TRAMALDO_URL_REST_HOMOLOGACAO=" + (c.comHomologacao ? sandbox : std::string())});
+    ASSERT_EQ(s.Encerra(SIGTERM), 0);
+    if (c.recebido) {
+      EXPECT_EQ(e.resposta.rfind("Arquivo recebido com sucesso em ", 0), 0u) << e.resposta;
+      continue;
+    }
+    EXPECT_EQ(e.resposta.rfind(kFalha + "O arquivo é de homologação (ambiente diferente de \"2\")", 0), 0u)
+        << e.resposta;
+    EXPECT_NE(e.estado.find("\"etapaFalha\": \"configuracao\""), std::string::npos) << e.estado;
+    EXPECT_EQ(s.Log().find("POST "), std::string::npos) << "nothing sent\n" << s.Log();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "submit/Opcoes.h"
 #include "submit/sngpc.h"
 #include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
@@ -38,26 +39,25 @@ void Atende(apoio::ServidorSoap& servidor, const std::string& descricao) {
   });
 }
 
-TEST(Enderecos, ConstantsAndEnvironmentVariables) {
-  {
-    apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO"), p("TRAMALDO_URL_PRODUCAO");
-    EXPECT_EQ(submissao::EnderecoHomologacao(), kHomologacao);
-    EXPECT_EQ(submissao::EnderecoProducao(), kProducao);
-  }
-  {
-    apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO", ""), p("TRAMALDO_URL_PRODUCAO", "");
-    EXPECT_EQ(submissao::EnderecoHomologacao(), kHomologacao);
-    EXPECT_EQ(submissao::EnderecoProducao(), kProducao);
-  }
-  apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO", "http://127.0.0.1:9/h"),
-      p("TRAMALDO_URL_PRODUCAO", "https://127.0.0.1:9/p");
-  EXPECT_EQ(submissao::EnderecoHomologacao(), "http://127.0.0.1:9/h");
-  EXPECT_EQ(submissao::EnderecoProducao(), "https://127.0.0.1:9/p");
+// The agency's addresses are the options' defaults; no REST homologation
+// address is published, so none is assumed.
+TEST(Enderecos, TheAgencysAddressesAreTheDefaults) {
+  const submissao::TOpcoesEnvio opcoes;
+  EXPECT_EQ(opcoes.urlHomologacao, kHomologacao);
+  EXPECT_EQ(opcoes.urlProducao, kProducao);
+  EXPECT_EQ(opcoes.urlRest, "https://sngpc-api.anvisa.gov.br");
+  EXPECT_EQ(opcoes.urlRestHomologacao, "");
 }
 
+// The agency's homologation host is reached through a proxy on 127.0.0.1 that
+// answers for it, so nothing leaves the machine.
 TEST(Enderecos, WithoutAnAddressItGoesToHomologation) {
+#ifdef _WIN32
+  GTEST_SKIP() << "WinINet takes its proxy from the Internet Options, not from the environment";
+#else
   apoio::ServidorSoap servidor;
-  apoio::AmbienteTemporario h("TRAMALDO_URL_HOMOLOGACAO", servidor.Url("/h/sngpc.asmx"));
+  const apoio::AmbienteTemporario proxy("http_proxy", servidor.Url("/")), semExcecao("no_proxy"),
+      semExcecaoMaiuscula("NO_PROXY");
   Atende(servidor,
          Descricao("<wsdl:port name=\"sngpcSoap\" binding=\"tns:sngpcSoap\"><soap:address location=\"" +
                    servidor.Url("/real/sngpc.asmx") + "\"/></wsdl:port>"));
@@ -67,9 +67,10 @@ TEST(Enderecos, WithoutAnAddressItGoesToHomologation) {
 
   const auto pedidos = servidor.Pedidos();
   ASSERT_EQ(pedidos.size(), 3u);
-  EXPECT_EQ(pedidos[0].metodo + " " + pedidos[0].caminho, "POST /h/sngpc.asmx");
-  EXPECT_EQ(pedidos[1].metodo + " " + pedidos[1].caminho, "GET /h/sngpc.asmx?WSDL");
-  EXPECT_EQ(pedidos[2].metodo + " " + pedidos[2].caminho, "POST /real/sngpc.asmx");
+  EXPECT_EQ(pedidos[0].metodo + " " + pedidos[0].caminho, std::string("POST ") + kHomologacao);
+  EXPECT_EQ(pedidos[1].metodo + " " + pedidos[1].caminho, std::string("GET ") + kHomologacao + "?WSDL");
+  EXPECT_EQ(pedidos[2].metodo + " " + pedidos[2].caminho, "POST " + servidor.Url("/real/sngpc.asmx"));
+#endif
 }
 
 TEST(Descricao, AddressAndActionsComeFromTheDescription) {

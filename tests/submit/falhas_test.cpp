@@ -81,6 +81,9 @@ TEST(FrasesDeFalha, CompressionFailures) {
        "formato ZIP sem a extensão ZIP64."},
       {{ECompactacao::Motivo::OrigemMudou, "envio.xml", 0, ""},
        "O arquivo \"envio.xml\" mudou enquanto era compactado."},
+      {{ECompactacao::Motivo::Linha, "envio.zip.tmp-77-0123abcd", 11, "Resource temporarily unavailable"},
+       "Não foi possível iniciar a compactação: o sistema não criou a linha de execução do compactador. "
+       "Resource temporarily unavailable"},
   };
   for (const auto& c : casos) EXPECT_EQ(submissao::DescreveCompactacao(c.erro), c.frase);
 }

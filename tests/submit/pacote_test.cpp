@@ -6,6 +6,7 @@
 
 #include "app/Falhas.h"
 #include "platform/Processo.h"
+#include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
 #include "support/Referencia.h"
 #include "translate/Traducao.h"
@@ -23,7 +24,7 @@ class Pacote : public ::testing::Test {
     traducao::TMensagem mensagem(empacotador);
     DadosTransmissao dados;
     traducao::Traduz("entrada.txt", mensagem, dados);
-    return empacotador.Conclui();
+    return empacotador.Conclui(mensagem.DataReferencia());
   }
 
   static std::string Movimento(std::string_view cnpj) {
@@ -80,6 +81,62 @@ TEST_F(Pacote, ALargeMessageIsTheSameInTheFileAndTheZip) {
   EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
   EXPECT_EQ(TamanhoCompactado("envio.zip"), apoio::DeflateNivel6(xml)) << "Deflate at the normal level";
   EXPECT_EQ(apoio::Executa("/usr/bin/unzip", {"-tq", "envio.zip"}).status, 0);
+}
+
+// The archive's entry carries the message's own day: the period's end, or the
+// inventory's date, at 00:00; the format's first day when there is none.
+TEST_F(Pacote, TheEntryIsDatedByTheMessage) {
+  const auto movimento = [](std::string fim) {
+    return apoio::Arquivo({apoio::Cabecalho("01", {.inicio = "20240301", .fim = fim}), "99"});
+  };
+  constexpr int kPrimeiroDia = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
+  const struct {
+    const char* nome;
+    std::string entrada;
+    int data;
+  } casos[] = {
+      {"movement: end of the period", movimento("20240331"), (44 << 9) | (3 << 5) | 31},
+      {"inventory", apoio::Arquivo({apoio::Cabecalho("31", {.inicio = "20240229"}), "99"}),
+       (44 << 9) | (2 << 5) | 29},
+      {"query file", apoio::Arquivo({apoio::Consulta(std::string(32, 'A')), "99"}), kPrimeiroDia},
+      {"no such day", movimento("20230229"), kPrimeiroDia},
+      {"blank", movimento("        "), kPrimeiroDia},
+      {"not digits", movimento("2024033X"), kPrimeiroDia},
+      {"before 1980", movimento("19791231"), kPrimeiroDia},
+      {"after 2107", movimento("21080101"), kPrimeiroDia},
+      {"last day of 2107", movimento("21071231"), (127 << 9) | (12 << 5) | 31},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto pacote = Empacota(c.entrada);
+    const auto z = apoio::LeZipDeUmaEntrada(apoio::LeArquivo("envio.zip"));
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->local.data, c.data);
+    EXPECT_EQ(z->local.hora, 0) << "00:00";
+    EXPECT_EQ(z->central.data, c.data);
+    EXPECT_EQ(z->central.hora, 0);
+    EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
+  }
+}
+
+// A resend of the same message carries the digest the agency already holds,
+// whatever the clock or the time zone.
+TEST_F(Pacote, TheSameMessageMakesTheSameArchiveAndDigest) {
+  std::string anterior;
+  std::string hashAnterior;
+  for (const char* zona : {"UTC0", "<+05>-5"}) {
+    apoio::ZonaTemporaria z(zona);
+    const auto pacote = Empacota(apoio::MovimentoRepetido(3000));
+    const std::string zip = apoio::LeArquivo("envio.zip");
+    EXPECT_EQ(pacote.hash, Md5Sum("envio.zip"));
+    EXPECT_EQ(pacote.tamanho, zip.size());
+    if (!anterior.empty()) {
+      EXPECT_TRUE(zip == anterior) << zona;
+      EXPECT_EQ(pacote.hash, hashAnterior);
+    }
+    anterior = zip;
+    hashAnterior = pacote.hash;
+  }
 }
 
 TEST_F(Pacote, WithoutASecondArgumentThereIsNoCopy) {

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/Http.h"
+#include "submit/Opcoes.h"
 #include "submit/sngpc.h"
 #include "support/AmbienteTemporario.h"
 #include "support/ServidorSoap.h"
@@ -28,13 +31,15 @@ apoio::RespostaPreparada AosPoucos() {
 }
 
 TEST(Prazo, ADribbledAnswerEndsAtTheOverallDeadline) {
-  const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
+  plataforma::TOpcoesHttp opcoes = submissao::OpcoesHttpPadrao();
+  opcoes.segundosPrazoTotal = 2;
   apoio::ServidorSoap servidor;
   servidor.Responde(AosPoucos());
   submissao::TRelatoChamada relato;
   const auto inicio = std::chrono::steady_clock::now();
   try {
-    CriaClienteSNGPC(false, servidor.Url(), nullptr, &relato)->EnviaArquivoSNGPC("e", "s", "zip", "h");
+    CriaClienteSNGPC(false, servidor.Url(), std::make_shared<plataforma::TClienteHttp>(opcoes), &relato)
+        ->EnviaArquivoSNGPC("e", "s", "zip", "h");
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
     const std::string mensagem = e.what();

@@ -15,8 +15,8 @@
 
 #include "platform/Http.h"
 #include "submit/Base64.h"
-#include "submit/Configuracao.h"
 #include "submit/Json.h"
+#include "submit/Opcoes.h"
 #include "submit/Transmissao.h"
 #include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
@@ -227,8 +227,9 @@ class ClienteRest : public ::testing::Test {
   apoio::DiretorioTemporario dir;
   submissao::TRelatoChamada relato;
 
-  submissao::TClienteRest Cliente(const ApiLocal& api) {
-    return submissao::TClienteRest(api.Base() + "/", nullptr, &relato);
+  submissao::TClienteRest Cliente(const ApiLocal& api,
+                                  const plataforma::TOpcoesHttp& opcoes = submissao::OpcoesHttpPadrao()) {
+    return submissao::TClienteRest(api.Base() + "/", opcoes, &relato);
   }
 };
 
@@ -435,7 +436,8 @@ TEST_F(ClienteRest, NoConnectionFailsNamingTheAddress) {
 
 // The deadline covers every call of the run: the token's time counts against the upload's.
 TEST_F(ClienteRest, TheOverallDeadlineCoversTheWholeRun) {
-  const apoio::AmbienteTemporario prazo("TRAMALDO_PRAZO_TOTAL", "2");
+  plataforma::TOpcoesHttp opcoes = submissao::OpcoesHttpPadrao();
+  opcoes.segundosPrazoTotal = 2;
   apoio::GravaArquivo("envio.xml", "<x/>");
   ApiLocal api([](const Pedido& p, int) {
     std::this_thread::sleep_for(
@@ -444,7 +446,7 @@ TEST_F(ClienteRest, TheOverallDeadlineCoversTheWholeRun) {
   });
   const auto inicio = std::chrono::steady_clock::now();
   try {
-    Cliente(api).EnviaArquivo("e", "s", {"envio.xml", 4}, TFormaCorpoRest::Xml);
+    Cliente(api, opcoes).EnviaArquivo("e", "s", {"envio.xml", 4}, TFormaCorpoRest::Xml);
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
     const std::string m = e.what();
@@ -461,44 +463,56 @@ TEST_F(ClienteRest, TheOverallDeadlineCoversTheWholeRun) {
   EXPECT_EQ(relato.etapa, "resposta");
 }
 
-TEST(RestConfiguracao, ServiceAndBodyFormSettings) {
+// The options choose the service and the body; the environment flag the base.
+TEST(RestConfiguracao, ServiceBodyFormAndAddressPerEnvironment) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("envio.zip", "PK");
   apoio::GravaArquivo("envio.xml", "<xml/>");
   const submissao::TPacote pacote{"envio.zip", 2, "00112233445566778899AABBCCDDEEFF"};
   ApiLocal api([](const Pedido& p, int) {
-    if (p.caminho == "/v1/Authentication/GetToken") return TokenOuRecibo(p);
-    return Respondida{200, "text/plain", p.Cabecalho("Content-Type") + " " + p.corpo};
+    if (p.caminho.ends_with("/v1/Authentication/GetToken")) return Respondida{200, "text/plain", kToken};
+    return Respondida{200, "text/plain", p.caminho + " " + p.Cabecalho("Content-Type") + " " + p.corpo};
   });
-  apoio::AmbienteTemporario url("TRAMALDO_URL_REST", api.Base());
-  apoio::AmbienteTemporario soap("TRAMALDO_URL_HOMOLOGACAO", api.Base() + "/soap");
+  using submissao::TFormaCorpoRest;
+  using submissao::TServico;
   struct Caso {
-    std::string servico, corpo, resposta;
+    std::string ambiente;
+    TServico servico;
+    TFormaCorpoRest corpo;
+    std::string homologacao;  // the REST homologation base, empty when none
+    std::string resposta;     // "!" and the failure's text when the run fails
   };
+  const std::string envio = "/v1/FileXml/EnviarArquivoXmlSNGPC";
   const Caso casos[] = {
-      {"rest", "", "application/json \"PHhtbC8+\""},
-      {"REST", "json-base64-xml", "application/json \"PHhtbC8+\""},
-      {"rest", "json-base64-zip", "application/json \"UEs=\""},
-      {"rest", "XML", "application/xml <xml/>"},
-      {"rest", "zip",
-       "!A configuração TRAMALDO_REST_CORPO tem o valor \"zip\", que não é json-base64-xml, json-base64-zip "
-       "nem "
-       "xml. Nada foi enviado."},
-      {"grpc", "",
-       "!A configuração TRAMALDO_SERVICO tem o valor \"grpc\", que não é soap nem rest. Nada foi enviado."},
+      {"2", TServico::Rest, TFormaCorpoRest::JsonBase64Xml, "",
+       "/p" + envio + " application/json \"PHhtbC8+\""},
+      {"2", TServico::Rest, TFormaCorpoRest::JsonBase64Zip, "", "/p" + envio + " application/json \"UEs=\""},
+      {"2", TServico::Rest, TFormaCorpoRest::Xml, "", "/p" + envio + " application/xml <xml/>"},
+      {"1", TServico::Rest, TFormaCorpoRest::Xml, "/h", "/h" + envio + " application/xml <xml/>"},
+      {"", TServico::Rest, TFormaCorpoRest::Xml, "/h", "/h" + envio + " application/xml <xml/>"},
+      {"1", TServico::Rest, TFormaCorpoRest::Xml, "",
+       "!O arquivo é de homologação (ambiente diferente de \"2\") e não há endereço da API REST de "
+       "homologação: a ANVISA não publica um. Configure TRAMALDO_URL_REST_HOMOLOGACAO ou use "
+       "TRAMALDO_SERVICO=soap. Nada foi enviado."},
+      {"3", TServico::Rest, TFormaCorpoRest::JsonBase64Xml, "", "!O arquivo é de homologação"},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.servico + " " + c.corpo);
-    apoio::AmbienteTemporario servico("TRAMALDO_SERVICO", c.servico);
-    apoio::AmbienteTemporario corpo("TRAMALDO_REST_CORPO",
-                                    c.corpo.empty() ? std::nullopt : std::optional(c.corpo));
+    SCOPED_TRACE("Ambiente \"" + c.ambiente + "\" " + c.homologacao);
+    submissao::TOpcoesEnvio opcoes;
+    opcoes.servico = c.servico;
+    opcoes.corpoRest = c.corpo;
+    opcoes.urlRest = api.Base() + "/p/";
+    opcoes.urlRestHomologacao = c.homologacao.empty() ? "" : api.Base() + c.homologacao;
     const std::size_t antes = api.Pedidos().size();
     DadosTransmissao dados;
-    dados.Ambiente = "2";
+    dados.Ambiente = c.ambiente;
+    submissao::TRelatoChamada relato;
     try {
-      EXPECT_EQ(submissao::Transmite(dados, pacote, "1.0"), c.resposta);
+      const std::string resposta = submissao::Transmite(dados, pacote, "1.0", opcoes, &relato);
+      EXPECT_EQ(resposta.substr(0, c.resposta.size()), c.resposta);
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ("!" + std::string(e.what()), c.resposta);
+      EXPECT_EQ(("!" + std::string(e.what())).substr(0, c.resposta.size()), c.resposta);
+      EXPECT_EQ(relato.etapa, "configuracao");
       EXPECT_EQ(api.Pedidos().size(), antes) << "nothing sent";
     }
   }

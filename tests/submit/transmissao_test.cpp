@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/Aplicacao.h"
-#include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
@@ -23,8 +22,12 @@ class Transmissao : public ::testing::Test {
   }
 
   apoio::ServidorSoap servidor;
-  apoio::AmbienteTemporario homologacao{"TRAMALDO_URL_HOMOLOGACAO", servidor.Url("/h/sngpc.asmx")};
-  apoio::AmbienteTemporario producao{"TRAMALDO_URL_PRODUCAO", servidor.Url("/p/sngpc.asmx")};
+  const submissao::TOpcoesEnvio opcoes = [this] {
+    submissao::TOpcoesEnvio o;
+    o.urlHomologacao = servidor.Url("/h/sngpc.asmx");
+    o.urlProducao = servidor.Url("/p/sngpc.asmx");
+    return o;
+  }();
   apoio::DiretorioTemporario dir;
   const submissao::TPacote pacote = [] {
     apoio::GravaArquivo("envio.zip", std::string("PK\x03\x04zip", 7));
@@ -51,16 +54,26 @@ TEST_F(Transmissao, TheEnvironmentFlagPicksAddressAndTitle) {
     plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     DadosTransmissao dados;
     dados.Ambiente = c.ambiente;
-    EXPECT_EQ(submissao::Transmite(dados, pacote, "4.5.6"), "resposta de " + c.caminho);
+    EXPECT_EQ(submissao::Transmite(dados, pacote, "4.5.6", opcoes), "resposta de " + c.caminho);
     EXPECT_EQ(plataforma::TAplicacao::Instancia().Titulo(), c.titulo);
     EXPECT_EQ(servidor.Pedidos().back().caminho, c.caminho);
   }
   EXPECT_EQ(servidor.Pedidos().size(), std::size(casos)) << "one call each";
 }
 
+// The call is made with the transport the options describe.
+TEST_F(Transmissao, TheTransportComesFromTheOptions) {
+  submissao::TOpcoesEnvio proprias = opcoes;
+  proprias.transporte.agenteUsuario = "Agente-Das-Opcoes/1";
+  DadosTransmissao dados;
+  submissao::Transmite(dados, pacote, "1.0.0", proprias);
+  ASSERT_EQ(servidor.Pedidos().size(), 1u);
+  EXPECT_EQ(servidor.Pedidos()[0].agente, "Agente-Das-Opcoes/1");
+}
+
 TEST_F(Transmissao, ThePackageGoesWithEnviaArquivo) {
   DadosTransmissao dados{"farmacia@exemplo.com.br", "senha", "12345678000199", "1", false, "IGNORADO"};
-  submissao::Transmite(dados, pacote, "1.0.0");
+  submissao::Transmite(dados, pacote, "1.0.0", opcoes);
   const auto pedidos = servidor.Pedidos();
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].soapAction, "\"http://tempuri.org/EnviaArquivoSNGPC\"");
@@ -74,7 +87,7 @@ TEST_F(Transmissao, ThePackageGoesWithEnviaArquivo) {
 TEST_F(Transmissao, AQueryDoesNotSendThePackage) {
   DadosTransmissao dados{"farmacia@exemplo.com.br",         "senha", "12345678000199", "2", true,
                          "FFEEDDCCBBAA99887766554433221100"};
-  submissao::Transmite(dados, pacote, "1.0.0");
+  submissao::Transmite(dados, pacote, "1.0.0", opcoes);
   const auto pedidos = servidor.Pedidos();
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].soapAction, "\"http://tempuri.org/ConsultaDadosArquivoSNGPC\"");
@@ -92,7 +105,7 @@ TEST_F(Transmissao, AServiceFailureReachesTheCaller) {
   EXPECT_THROW(
       {
         try {
-          submissao::Transmite(dados, pacote, "1.0.0");
+          submissao::Transmite(dados, pacote, "1.0.0", opcoes);
         } catch (const std::runtime_error& e) {
           EXPECT_STREQ(e.what(), "Erro interno");
           throw;

@@ -18,7 +18,7 @@
 
 #include "VersaoProjeto.h"
 #include "platform/Http.h"
-#include "submit/Configuracao.h"
+#include "submit/Opcoes.h"
 #include "submit/sngpc.h"
 #include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
@@ -278,15 +278,13 @@ TEST(Transporte, TheAnswerReadsNoExternalEntities) {
 
 }  // namespace
 
-// Time-outs and the user agent are the program's choice, handed to the transport.
-TEST(Transporte, OptionsComeFromTheSettings) {
-  const plataforma::TOpcoesHttp o = [] {
-    const apoio::AmbienteTemporario conexao("TRAMALDO_TIMEOUT_CONEXAO", "7");
-    const apoio::AmbienteTemporario inatividade("TRAMALDO_TIMEOUT_INATIVIDADE", "nada");
-    return submissao::OpcoesTransporte();
-  }();
-  EXPECT_EQ(o.segundosConexao, 7);
+// Time-outs and the user agent are the program's choice, handed to the transport
+// (the settings replace the time-outs: tests/app/opcoes_test.cpp).
+TEST(Transporte, DefaultOptionsBoundEveryCall) {
+  const plataforma::TOpcoesHttp o = submissao::OpcoesHttpPadrao();
+  EXPECT_EQ(o.segundosConexao, 60);
   EXPECT_EQ(o.segundosInatividade, 300);
+  EXPECT_EQ(o.segundosPrazoTotal, 1800) << "a client made without options still has a deadline";
   // The same number as `tramaldo --version`.
   EXPECT_EQ(o.agenteUsuario, "Tramaldo/" TRAMALDO_VERSAO_TEXTO);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,31 @@ class AmbienteTemporario {
 
   std::string nome_;
   std::optional<std::string> anterior_;
+};
+
+// The local time zone (a TZ value) for one scope.
+class ZonaTemporaria {
+ public:
+  explicit ZonaTemporaria(const std::string& tz) {
+    tz_.emplace("TZ", tz);
+    Aplica();
+  }
+  ~ZonaTemporaria() {
+    tz_.reset();
+    Aplica();
+  }
+  ZonaTemporaria(const ZonaTemporaria&) = delete;
+  ZonaTemporaria& operator=(const ZonaTemporaria&) = delete;
+
+ private:
+  static void Aplica() {
+#ifdef _WIN32
+    ::_tzset();
+#else
+    ::tzset();
+#endif
+  }
+  std::optional<AmbienteTemporario> tz_;
 };
 
 }  // namespace apoio

@@ -143,4 +143,41 @@ std::optional<std::vector<EntradaZip>> LeZip(const std::string& bytes) {
   return entradas;
 }
 
+namespace {
+
+std::uint32_t Le(std::string_view b, std::size_t em, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(b[em + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// The fields from the general-purpose bits to the uncompressed size, laid out
+// alike in both headers from `em`.
+CamposZip Campos(std::string_view b, std::size_t em) {
+  return {static_cast<std::uint16_t>(Le(b, em, 2)),
+          static_cast<std::uint16_t>(Le(b, em + 2, 2)),
+          static_cast<std::uint16_t>(Le(b, em + 4, 2)),
+          static_cast<std::uint16_t>(Le(b, em + 6, 2)),
+          Le(b, em + 8, 4),
+          Le(b, em + 12, 4),
+          Le(b, em + 16, 4)};
+}
+
+}  // namespace
+
+std::optional<ZipDeUmaEntrada> LeZipDeUmaEntrada(std::string_view b) {
+  constexpr std::size_t kLocal = 30, kCentral = 46, kFim = 22;
+  if (b.size() < kLocal + kCentral + kFim || Le(b, 0, 4) != 0x04034b50) return std::nullopt;
+  const std::size_t fim = b.size() - kFim;  // no archive comment
+  if (Le(b, fim, 4) != 0x06054b50 || Le(b, fim + 10, 2) != 1) return std::nullopt;
+  ZipDeUmaEntrada z;
+  z.local = Campos(b, 6);
+  z.fimDados = kLocal + Le(b, 26, 2) + Le(b, 28, 2) + std::uint64_t{z.local.compactado};
+  z.inicioDiretorio = Le(b, fim + 16, 4);
+  if (z.inicioDiretorio + kCentral > fim || Le(b, z.inicioDiretorio, 4) != 0x02014b50) return std::nullopt;
+  z.central = Campos(b, z.inicioDiretorio + 8);
+  return z;
+}
+
 }  // namespace apoio

@@ -29,4 +29,26 @@ struct EntradaZip {
 // by libzip; nothing when the archive or an entry cannot be read.
 std::optional<std::vector<EntradaZip>> LeZip(const std::string& bytes);
 
+// One entry's header fields as the archive's bytes hold them.
+struct CamposZip {
+  std::uint16_t marcas = 0;  // general-purpose bits
+  std::uint16_t metodo = 0;
+  std::uint16_t hora = 0;  // MS-DOS time and date
+  std::uint16_t data = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t compactado = 0;
+  std::uint32_t tamanho = 0;
+  bool operator==(const CamposZip&) const = default;
+};
+// An archive of one entry, read field by field (not by libzip, which trusts
+// the central directory): what a reader that streams the local header sees.
+struct ZipDeUmaEntrada {
+  CamposZip local;
+  CamposZip central;
+  std::uint64_t fimDados = 0;         // where the local header says the entry's data ends
+  std::uint64_t inicioDiretorio = 0;  // where the end record puts the central directory
+};
+// Nothing when the bytes are not such an archive.
+std::optional<ZipDeUmaEntrada> LeZipDeUmaEntrada(std::string_view bytes);
+
 }  // namespace apoio

@@ -174,7 +174,7 @@ TEST_F(Moldura, InterleavedContainers) {
     leitor.Avanca();
     EXPECT_THROW(montagem.Medicamentos(), std::runtime_error);
     EXPECT_THROW(montagem.Insumos(), std::runtime_error);
-    montagem.CriaRaiz("mensagemSNGPC", {});
+    montagem.CriaRaiz("mensagemSNGPC", {}, {"dataFim", 36, 8, traducao::TRegra::Data});
     for (int i = 0; i < 3; ++i) {
       montagem.Medicamentos().Texto({"m", 1, 1}, 1, std::to_string(i));
       montagem.Insumos().Texto({"i", 1, 1}, 1, std::to_string(i));

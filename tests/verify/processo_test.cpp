@@ -125,6 +125,29 @@ TEST(Programa, UnableToCheckExitsTwo) {
   }
 }
 
+// tramaldo.ini beside the checker serves it too: TRAMALDO_XSD is its own, the
+// other names are tramaldo's and are passed over; a broken file is reported.
+TEST(Programa, TheSchemaSettingComesFromTramaldoIni) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("ENTRADA.TXT", Junta(Movimentacao()));
+  fs::create_directory("programa");
+  const fs::path copia = fs::path("programa") / fs::path(VERIFICA_BIN).filename();
+  fs::copy_file(VERIFICA_BIN, copia);
+  const std::string programa = fs::absolute(copia).string();
+  struct Caso {
+    std::string ini, erro;  // what standard error holds
+  };
+  for (const Caso& c :
+       {Caso{"[tramaldo]\r\nTRAMALDO_SERVICO=rest\r\nTRAMALDO_XSD=nao-existe.xsd\r\n", "nao-existe.xsd"},
+        Caso{"[tramaldo\r\nTRAMALDO_XSD=nao-existe.xsd\r\n", "tramaldo.ini\" tem um problema na linha 1"}}) {
+    SCOPED_TRACE(c.ini);
+    apoio::GravaArquivo("programa/tramaldo.ini", c.ini);
+    const auto r = apoio::Executa(programa, {"ENTRADA.TXT"}, {"TRAMALDO_XSD="});
+    EXPECT_EQ(r.status, 2) << r.saida << r.erros;
+    EXPECT_NE(r.erros.find(c.erro), std::string::npos) << r.erros;
+  }
+}
+
 }  // namespace
 
 namespace {

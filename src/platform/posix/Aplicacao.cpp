@@ -11,10 +11,16 @@ std::vector<std::string> ArgumentosLinhaComando(int argc, char** argv) {
 }
 
 void sistema::MostraNaTela(const std::string&, std::string_view texto) {
+  EscreveErro(texto);
+}
+
+void sistema::EscreveErro(std::string_view texto) {
   std::fwrite(texto.data(), 1, texto.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
+
+void sistema::RegistraEvento(std::string_view) {}
 
 }  // namespace plataforma
 

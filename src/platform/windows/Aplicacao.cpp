@@ -4,6 +4,8 @@
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
 
+#include <cstdio>
+
 #include "platform/Sistema.h"
 #include "platform/windows/Largo.h"
 
@@ -23,6 +25,24 @@ std::vector<std::string> ArgumentosLinhaComando(int, char**) {
 
 void sistema::MostraNaTela(const std::string& titulo, std::string_view texto) {
   MessageBoxW(nullptr, Largo(texto).c_str(), Largo(titulo).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+void sistema::EscreveErro(std::string_view texto) {
+  // A program without a console has an error output only when its caller gave one.
+  std::fwrite(texto.data(), 1, texto.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+void sistema::RegistraEvento(std::string_view texto) {
+  // An unregistered source still records its text; the viewer only adds that
+  // it has no description of its own for the event.
+  const HANDLE fonte = RegisterEventSourceW(nullptr, L"Tramaldo");
+  if (!fonte) return;
+  const std::wstring largo = Largo(texto);
+  const wchar_t* textos[] = {largo.c_str()};
+  ReportEventW(fonte, EVENTLOG_ERROR_TYPE, 0, 1, nullptr, 1, 0, textos, nullptr);
+  DeregisterEventSource(fonte);
 }
 
 std::string VariavelAmbiente(const char* nome) {
