@@ -142,11 +142,9 @@ void TArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
 
 void TArquivoSaida::Fecha() {
   if (!arquivo_.Aberto()) return;
-  sistema::TDescritor arquivo = std::move(arquivo_);
-  const std::string pendente = std::move(pendente_);
-  pendente_.clear();
-  arquivo.Escreve(pendente);
-  arquivo.Fecha();
+  // The path stays: callers name the closed file (to read it back, in a failure).
+  Despeja();
+  arquivo_.Fecha();
 }
 
 TLeitorArquivo::TLeitorArquivo(const std::string& caminho)
