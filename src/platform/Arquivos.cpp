@@ -1,9 +1,6 @@
 #include "platform/Arquivos.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "platform/Sistema.h"
@@ -12,11 +9,6 @@ namespace plataforma {
 namespace {
 
 constexpr std::size_t kBloco = 1 << 16;
-
-// The C stream functions report through errno on both systems.
-[[noreturn]] void FalhaFluxo(TOperacaoArquivo operacao, const std::string& caminho, int codigo) {
-  throw EArquivo(operacao, caminho, codigo, codigo ? std::strerror(codigo) : "");
-}
 
 const char* Verbo(TOperacaoArquivo operacao) {
   switch (operacao) {
@@ -45,20 +37,23 @@ EArquivo::EArquivo(TOperacaoArquivo operacao, std::string caminho, long codigo, 
       codigo_(codigo),
       textoSistema_(std::move(textoSistema)) {}
 
-void AnexaTexto(const std::string& caminho, std::string_view bytes) {
-  std::FILE* f = sistema::Abre(caminho, "ab");
-  const bool escreveu = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int erro = errno;
-  if (std::fclose(f) != 0 || !escreveu)
-    FalhaFluxo(TOperacaoArquivo::Gravar, caminho, escreveu ? errno : erro);
+void AnexaTexto(const std::string& caminho, std::string_view bytes, TDurabilidade durabilidade) {
+  sistema::TDescritor arquivo = sistema::Abre(caminho, sistema::TModoAbertura::Anexacao);
+  arquivo.Escreve(bytes);
+  if (durabilidade == TDurabilidade::Sincroniza) arquivo.Sincroniza();
+  arquivo.Fecha();
+}
+
+void SincronizaArquivo(const std::string& caminho) {
+  sistema::TDescritor arquivo = sistema::Abre(caminho, sistema::TModoAbertura::Sincronia);
+  arquivo.Sincroniza();
+  arquivo.Fecha();
 }
 
 void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(sistema::Abre(caminho, "rb"), std::fclose);
-  char bloco[kBloco];
-  std::size_t n;
-  while ((n = std::fread(bloco, 1, sizeof bloco, f.get())) > 0) recebe({bloco, n});
-  if (std::ferror(f.get())) FalhaFluxo(TOperacaoArquivo::Ler, caminho, errno);
+  sistema::TDescritor arquivo = sistema::Abre(caminho, sistema::TModoAbertura::Leitura);
+  std::string bloco(kBloco, '\0');
+  while (const std::size_t n = arquivo.Le(bloco.data(), bloco.size())) recebe({bloco.data(), n});
 }
 
 std::string LeArquivoInteiro(const std::string& caminho) {
@@ -76,89 +71,88 @@ void CopiaArquivo(const std::string& de, const std::string& para) {
 
 std::vector<std::string> NomesNoDiretorio(const std::string& diretorio) {
   std::vector<std::string> nomes;
-  std::error_code erro;
-  for (std::filesystem::directory_iterator i(diretorio, erro), fim; !erro && i != fim; i.increment(erro))
-    nomes.push_back(i->path().filename().string());
+  for (TEntradaDiretorio& entrada : EntradasDoDiretorio(diretorio)) nomes.push_back(std::move(entrada.nome));
   return nomes;
 }
 
 TArquivoEntrada::TArquivoEntrada(std::string caminho)
-    : f_(sistema::Abre(caminho, "rb")), caminho_(std::move(caminho)) {}
+    : arquivo_(sistema::Abre(caminho, sistema::TModoAbertura::Leitura)) {}
 
-TArquivoEntrada::~TArquivoEntrada() {
-  std::fclose(f_);
-}
+TArquivoEntrada::~TArquivoEntrada() = default;
 
 std::size_t TArquivoEntrada::Le(char* destino, std::size_t capacidade) {
-  const std::size_t n = std::fread(destino, 1, capacidade, f_);
-  if (n == 0 && std::ferror(f_)) FalhaFluxo(TOperacaoArquivo::Ler, caminho_, errno);
-  return n;
+  return arquivo_.Le(destino, capacidade);
 }
 
-TArquivoSaida::TArquivoSaida(std::string caminho) : TArquivoSaida(sistema::Abre(caminho, "wb"), caminho) {}
+TArquivoSaida::TArquivoSaida(std::string caminho, TCriacao criacao)
+    : TArquivoSaida(sistema::Abre(caminho, criacao == TCriacao::Nova ? sistema::TModoAbertura::Exclusiva
+                                                                     : sistema::TModoAbertura::Escrita)) {}
 
-TArquivoSaida::TArquivoSaida(std::FILE* f, std::string caminho) : f_(f), caminho_(std::move(caminho)) {
-  std::setvbuf(f_, nullptr, _IOFBF, kBloco);
+TArquivoSaida::TArquivoSaida(sistema::TDescritor arquivo) : arquivo_(std::move(arquivo)) {
+  pendente_.reserve(kBloco);
 }
 
 TArquivoSaida TArquivoSaida::Temporario() {
-  return TArquivoSaida(sistema::AbreTemporario(), "");
+  return TArquivoSaida(sistema::AbreTemporario());
 }
 
-TArquivoSaida::TArquivoSaida(TArquivoSaida&& outro) noexcept
-    : f_(outro.f_), caminho_(std::move(outro.caminho_)) {
-  outro.f_ = nullptr;
-}
+TArquivoSaida::TArquivoSaida(TArquivoSaida&& outro) noexcept = default;
 
 TArquivoSaida::~TArquivoSaida() {
-  if (f_) std::fclose(f_);
+  // As a C stream would on its close; a caller that must know calls Fecha.
+  try {
+    if (arquivo_.Aberto()) Despeja();
+  } catch (const EArquivo&) {
+  }
 }
 
-void TArquivoSaida::Falha(TOperacaoArquivo operacao) const {
-  FalhaFluxo(operacao, caminho_, errno);
+void TArquivoSaida::Despeja() {
+  if (pendente_.empty()) return;
+  // Handed over once, even when the write fails: a retry would repeat what went out.
+  struct TEsvazia {
+    std::string& s;
+    ~TEsvazia() { s.clear(); }
+  } esvazia{pendente_};
+  arquivo_.Escreve(pendente_);
 }
 
 void TArquivoSaida::Escreve(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) Falha(TOperacaoArquivo::Gravar);
+  if (pendente_.size() + bytes.size() <= kBloco) {
+    pendente_.append(bytes);
+    return;
+  }
+  Despeja();
+  if (bytes.size() >= kBloco)
+    arquivo_.Escreve(bytes);
+  else
+    pendente_.append(bytes);
 }
 
 void TArquivoSaida::GravaEm(std::uint64_t posicao, std::string_view bytes) {
-#ifdef _WIN32
-  const auto posiciona = [&](std::uint64_t p, int origem) {
-    return _fseeki64(f_, static_cast<long long>(p), origem) == 0;
-  };
-#else
-  const auto posiciona = [&](std::uint64_t p, int origem) {
-    return fseeko(f_, static_cast<off_t>(p), origem) == 0;
-  };
-#endif
-  if (std::fflush(f_) != 0 || !posiciona(posicao, SEEK_SET) ||
-      std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size() || !posiciona(0, SEEK_END))
-    Falha(TOperacaoArquivo::Gravar);
+  Despeja();
+  arquivo_.EscreveEm(posicao, bytes);
 }
 
 void TArquivoSaida::Rele(const std::function<void(std::string_view)>& recebe) {
-  if (std::fflush(f_) != 0 || std::fseek(f_, 0, SEEK_SET) != 0) Falha(TOperacaoArquivo::Ler);
-  char bloco[kBloco];
-  std::size_t n;
-  while ((n = std::fread(bloco, 1, sizeof bloco, f_)) > 0) recebe({bloco, n});
-  if (std::ferror(f_)) Falha(TOperacaoArquivo::Ler);
+  Despeja();
+  arquivo_.VoltaAoInicio();
+  std::string bloco(kBloco, '\0');
+  while (const std::size_t n = arquivo_.Le(bloco.data(), bloco.size())) recebe({bloco.data(), n});
 }
 
 void TArquivoSaida::Fecha() {
-  std::FILE* f = f_;
-  f_ = nullptr;
-  if (f && std::fclose(f) != 0) Falha(TOperacaoArquivo::Gravar);
+  if (!arquivo_.Aberto()) return;
+  // The path stays: callers name the closed file (to read it back, in a failure).
+  Despeja();
+  arquivo_.Fecha();
 }
 
 TLeitorArquivo::TLeitorArquivo(const std::string& caminho)
-    : f_(sistema::Abre(caminho, "rb")), caminho_(caminho) {
+    : arquivo_(sistema::Abre(caminho, sistema::TModoAbertura::Leitura)) {
   buffer_.resize(kBloco * 4);
 }
 
-TLeitorArquivo::~TLeitorArquivo() {
-  std::fclose(f_);
-}
+TLeitorArquivo::~TLeitorArquivo() = default;
 
 bool TLeitorArquivo::Enche() {
   if (acabou_) return false;
@@ -169,9 +163,8 @@ bool TLeitorArquivo::Enche() {
     inicio_ = 0;
   }
   if (fim_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  const std::size_t n = std::fread(buffer_.data() + fim_, 1, buffer_.size() - fim_, f_);
+  const std::size_t n = arquivo_.Le(buffer_.data() + fim_, buffer_.size() - fim_);
   if (n == 0) {
-    if (std::ferror(f_)) FalhaFluxo(TOperacaoArquivo::Ler, caminho_, errno);
     acabou_ = true;
     return false;
   }

@@ -2,13 +2,15 @@
 // EArquivo: what was being done, the path, and the system's own code and text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Sistema.h"
 
 namespace plataforma {
 
@@ -36,28 +38,60 @@ long UltimoErroSistema();
 
 bool ArquivoExiste(const std::string& caminho);
 
-// Like DeleteFile and MoveFile: the outcome is returned, never thrown.
+// Like DeleteFile and MoveFile: the outcome is returned, never thrown. A
+// folder is never removed; a link is removed itself, not what it points to.
 bool ApagaArquivo(const std::string& caminho);
 bool MoveArquivo(const std::string& de, const std::string& para);
 
-// Moves a finished file over an existing one in a single step.
-void SubstituiArquivo(const std::string& de, const std::string& para);
+// How long a replace waits, on Windows, for a program that holds the target
+// open (a viewer, a virus scanner) to let it go.
+inline constexpr std::chrono::milliseconds kEsperaPorArquivoRetido{5000};
 
-// Writes the whole file beside its name under a name of its own, then moves it
-// over `caminho`: readers see the old file or the new one, never a part.
+// Removes the file if there is one; throws EArquivo(Apagar) with the system's
+// code when it stays. A file held by another program (Windows) is tried again
+// for up to `espera`.
+void RemoveArquivo(const std::string& caminho, std::chrono::milliseconds espera);
+
+// Moves a finished file over an existing one in a single step, durably: the
+// file is flushed to the disk first, and (POSIX) its folder after the move.
+void SubstituiArquivo(const std::string& de, const std::string& para,
+                      std::chrono::milliseconds espera = kEsperaPorArquivoRetido);
+
+// Writes the whole file beside its name under a new name of its own, flushes
+// it, then moves it over `caminho` as SubstituiArquivo does: readers see the
+// old file or the new one, never a part, even after a power cut.
 void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes);
 
 // Both paths name one and the same existing file.
 bool MesmoArquivo(const std::string& a, const std::string& b);
 
-void AnexaTexto(const std::string& caminho, std::string_view bytes);
+enum class TDurabilidade {
+  Normal,      // left to the system's cache
+  Sincroniza,  // on the disk before the call returns
+};
+
+// Appends to the file, creating it if need be. A link at the name is refused
+// (EArquivo Abrir; ELOOP on POSIX), never followed.
+void AnexaTexto(const std::string& caminho, std::string_view bytes,
+                TDurabilidade durabilidade = TDurabilidade::Normal);
+// Flushes an existing file's content to the disk.
+void SincronizaArquivo(const std::string& caminho);
 std::string LeArquivoInteiro(const std::string& caminho);
 // Hands the file's content to `recebe` block by block, in file order.
 void LeEmBlocos(const std::string& caminho, const std::function<void(std::string_view)>& recebe);
 void CopiaArquivo(const std::string& de, const std::string& para);
 
-// Names of the entries of a directory ("." for the working one), without the
-// directory; empty when it cannot be read.
+enum class TTipoEntrada { Arquivo, Diretorio, Ligacao, Outro };
+
+struct TEntradaDiretorio {
+  std::string nome;   // without the directory
+  TTipoEntrada tipo;  // of the entry itself: a link is a Ligacao, whatever it points to
+};
+
+// The entries of a directory ("." for the working one), "." and ".." left out;
+// empty when it cannot be read.
+std::vector<TEntradaDiretorio> EntradasDoDiretorio(const std::string& diretorio);
+// Their names only.
 std::vector<std::string> NomesNoDiretorio(const std::string& diretorio);
 
 // Reads a binary file in blocks of the caller's choosing.
@@ -70,18 +104,22 @@ class TArquivoEntrada {
 
   // Up to `capacidade` next bytes; 0 only at the end. Throws on a read error.
   std::size_t Le(char* destino, std::size_t capacidade);
-  const std::string& Caminho() const { return caminho_; }
+  const std::string& Caminho() const { return arquivo_.Caminho(); }
 
  private:
-  std::FILE* f_ = nullptr;
-  std::string caminho_;
+  sistema::TDescritor arquivo_;
+};
+
+enum class TCriacao {
+  Substitui,  // an existing file at the name is truncated
+  Nova,       // the name must be free (a temporary's): an existing file fails the open
 };
 
 // Buffered binary output; Fecha reports what a late write or close found.
+// A link at the name is refused (EArquivo Abrir), never followed.
 class TArquivoSaida {
  public:
-  // Creates (or truncates) the file.
-  explicit TArquivoSaida(std::string caminho);
+  explicit TArquivoSaida(std::string caminho, TCriacao criacao = TCriacao::Substitui);
   // An anonymous file that the system removes when it is closed; its path is empty.
   static TArquivoSaida Temporario();
   TArquivoSaida(TArquivoSaida&& outro) noexcept;
@@ -96,14 +134,14 @@ class TArquivoSaida {
   // Hands everything written to this file so far to `recebe`, block by block.
   void Rele(const std::function<void(std::string_view)>& recebe);
   void Fecha();
-  const std::string& Caminho() const { return caminho_; }
+  const std::string& Caminho() const { return arquivo_.Caminho(); }
 
  private:
-  TArquivoSaida(std::FILE* f, std::string caminho);
-  [[noreturn]] void Falha(TOperacaoArquivo operacao) const;
+  explicit TArquivoSaida(sistema::TDescritor arquivo);
+  void Despeja();
 
-  std::FILE* f_ = nullptr;
-  std::string caminho_;
+  sistema::TDescritor arquivo_;
+  std::string pendente_;  // written by the caller, not yet handed to the system
 };
 
 // Reads a text file line by line. A line ends at LF; every CR is dropped, so
@@ -121,8 +159,7 @@ class TLeitorArquivo {
  private:
   bool Enche();
 
-  std::FILE* f_ = nullptr;
-  std::string caminho_;
+  sistema::TDescritor arquivo_;
   std::string buffer_;
   std::size_t inicio_ = 0;
   std::size_t fim_ = 0;

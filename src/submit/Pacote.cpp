@@ -18,6 +18,8 @@ constexpr const char* kArquivoZip = "envio.zip";
 constexpr int kNivelCompressao = 6;  // Deflate's normal level, as `zip -6`
 constexpr std::string_view kMarca = ".tmp-";
 constexpr std::size_t kDigitosUnicos = 8;
+// Windows takes either; elsewhere a backslash inside a name only makes the clean-up look in no folder.
+constexpr const char* kSeparadores = "/\\";
 
 // Hexadecimal digits drawn once per run, so that two runs of one process
 // identifier (one after the other, or in two systems sharing a folder) never
@@ -60,15 +62,19 @@ long DonoDoTemporario(std::string_view nome, std::string_view final) {
   return processo;
 }
 
-void LimpaDiretorio(const std::filesystem::path& diretorio, const std::vector<std::string>& finais) {
-  const std::string pasta = diretorio.empty() ? "." : diretorio.string();
-  for (const std::string& nome : plataforma::NomesNoDiretorio(pasta))
+// `diretorio` is empty for the working folder, or ends with its separator.
+void LimpaDiretorio(const std::string& diretorio, const std::vector<std::string>& finais) {
+  for (const plataforma::TEntradaDiretorio& entrada :
+       plataforma::EntradasDoDiretorio(diretorio.empty() ? "." : diretorio)) {
+    // Only the run's own kind of file: a folder or a link of that name is the user's.
+    if (entrada.tipo != plataforma::TTipoEntrada::Arquivo) continue;
     for (const std::string& final : finais) {
-      const long dono = DonoDoTemporario(nome, final);
+      const long dono = DonoDoTemporario(entrada.nome, final);
       // A run still going (another one, before the folder is locked) keeps its files.
       if (dono != 0 && dono != plataforma::IdentificadorProcesso() && !plataforma::ProcessoAtivo(dono))
-        plataforma::ApagaArquivo((diretorio / nome).string());
+        plataforma::ApagaArquivo(diretorio + entrada.nome);
     }
+  }
 }
 
 std::string CopiaDaMensagem(const std::string& segundoArgumento) {
@@ -85,8 +91,9 @@ void LimpaTemporariosAntigos(const std::string& segundoArgumento) {
   LimpaDiretorio({}, {kArquivoXml, kArquivoZip});
   const std::string copia = CopiaDaMensagem(segundoArgumento);
   if (!copia.empty()) {
-    const std::filesystem::path p(copia);
-    LimpaDiretorio(p.parent_path(), {p.filename().string()});
+    // Split by hand: a narrow std::filesystem::path would misread UTF-8 names on Windows.
+    const auto fimPasta = copia.find_last_of(kSeparadores) + 1;  // 0 when there is no folder
+    LimpaDiretorio(copia.substr(0, fimPasta), {copia.substr(fimPasta)});
   }
 }
 

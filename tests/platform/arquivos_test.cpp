@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/Arquivos.h"
 #include "platform/Relogio.h"
@@ -116,6 +119,104 @@ TEST(ArquivoSaida, MoveDoesNotReplaceAnExistingTarget) {
   EXPECT_TRUE(plataforma::ApagaArquivo("b"));
   EXPECT_TRUE(plataforma::MoveArquivo("a", "b"));
   EXPECT_EQ(apoio::LeArquivo("b"), "A");
+}
+
+TEST(ArquivoSaida, WritesAtAPositionThenGoesOnAtTheEnd) {
+  apoio::DiretorioTemporario dir;
+  const std::string longo(300000, 'a');  // longer than the output's own buffer
+  const struct {
+    std::string antes;
+    std::uint64_t posicao;
+    std::string depois;
+  } casos[] = {
+      {"0123456789", 2, "01xy456789Z"},
+      {"0123456789", 0, "xy23456789Z"},
+      {longo, 100000, longo.substr(0, 100000) + "xy" + longo.substr(100002) + "Z"},
+  };
+  for (const auto& c : casos) {
+    {
+      plataforma::TArquivoSaida saida("saida.bin");
+      saida.Escreve(c.antes);  // still in the buffer when short: it must reach the file first
+      saida.GravaEm(c.posicao, "xy");
+      saida.Escreve("Z");
+      saida.Fecha();
+    }
+    EXPECT_EQ(apoio::LeArquivo("saida.bin"), c.depois) << c.posicao;
+  }
+}
+
+TEST(ArquivoSaida, ANewFileRefusesAnExistingName) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("ocupado", "do usuário");
+  try {
+    plataforma::TArquivoSaida saida("ocupado", plataforma::TCriacao::Nova);
+    FAIL();
+  } catch (const plataforma::EArquivo& e) {
+    EXPECT_EQ(e.Operacao(), plataforma::TOperacaoArquivo::Abrir);
+    EXPECT_NE(e.Codigo(), 0);
+  }
+  EXPECT_EQ(apoio::LeArquivo("ocupado"), "do usuário");
+}
+
+// The run log grows by appends; the last one may ask for the disk (Windows: an append-only handle).
+TEST(AnexaTexto, AppendsAndFlushesWhenAsked) {
+  apoio::DiretorioTemporario dir;
+  for (const auto durabilidade : {plataforma::TDurabilidade::Normal, plataforma::TDurabilidade::Sincroniza}) {
+    plataforma::AnexaTexto("retorno.txt", "linha\r\n", durabilidade);
+    plataforma::AnexaTexto("retorno.txt", "fim\r\n", durabilidade);
+    EXPECT_EQ(apoio::LeArquivo("retorno.txt"), "linha\r\nfim\r\n");
+    std::filesystem::remove("retorno.txt");
+  }
+  apoio::GravaArquivo("RESULT", "x");
+  EXPECT_NO_THROW(plataforma::SincronizaArquivo("RESULT"));
+  EXPECT_THROW(plataforma::SincronizaArquivo("nao-existe"), plataforma::EArquivo);
+}
+
+// A file that must be gone before the run goes on: gone, already absent, or a fact with the reason.
+TEST(RemoveArquivo, RemovesOrSaysWhyNot) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("RESULT", "anterior");
+  std::filesystem::create_directory("pasta");
+  const struct {
+    std::string nome;
+    bool falha;
+  } casos[] = {
+      {"RESULT", false},
+      {"nunca-existiu", false},
+      {"pasta", true},  // not a file: it stays, and the caller is told
+  };
+  for (const auto& c : casos) {
+    try {
+      plataforma::RemoveArquivo(c.nome, std::chrono::milliseconds(0));
+      EXPECT_FALSE(c.falha) << c.nome;
+      EXPECT_FALSE(std::filesystem::exists(c.nome)) << c.nome;
+    } catch (const plataforma::EArquivo& e) {
+      EXPECT_TRUE(c.falha) << c.nome;
+      EXPECT_EQ(e.Operacao(), plataforma::TOperacaoArquivo::Apagar);
+      EXPECT_EQ(e.Caminho(), c.nome);
+      EXPECT_NE(e.Codigo(), 0);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("pasta"));
+  EXPECT_FALSE(plataforma::ApagaArquivo("pasta"));  // nor does the quiet form take a folder
+  EXPECT_TRUE(std::filesystem::is_directory("pasta"));
+}
+
+TEST(EntradasDoDiretorio, TellTheKindOfEachEntry) {
+  apoio::DiretorioTemporario dir;
+  // UTF-8 paths for std::filesystem too, which would read a plain string in Windows' code page.
+  const std::filesystem::path saida(u8"saída");
+  std::filesystem::create_directory(saida);
+  apoio::GravaArquivo(saida / "envio.xml", "x");
+  std::filesystem::create_directory(saida / u8"março");
+  auto entradas = plataforma::EntradasDoDiretorio("saída");
+  std::sort(entradas.begin(), entradas.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
+  ASSERT_EQ(entradas.size(), 2u);
+  EXPECT_EQ(entradas[0].nome, "envio.xml");
+  EXPECT_EQ(entradas[0].tipo, plataforma::TTipoEntrada::Arquivo);
+  EXPECT_EQ(entradas[1].nome, "março");
+  EXPECT_EQ(entradas[1].tipo, plataforma::TTipoEntrada::Diretorio);
+  EXPECT_TRUE(plataforma::EntradasDoDiretorio("não-existe").empty());
 }
 
 std::time_t Local(int ano, int mes, int dia, int h, int m, int s) {

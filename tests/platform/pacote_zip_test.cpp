@@ -6,6 +6,7 @@
 #include <ctime>
 #include <random>
 
+#include "platform/Arquivos.h"
 #include "platform/Resumo.h"
 #include "platform/ZipContinuo.h"
 #include "support/AmbienteTemporario.h"
@@ -210,7 +211,13 @@ TEST(ZipContinuo, AWriteFailureReachesTheCaller) {
     FAIL() << "no failure";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("\"/dev/full\""), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+    // In the system's own words: a write on Windows reports ERROR_DISK_FULL, not errno's ENOSPC.
+#ifdef _WIN32
+    const std::string semEspaco = plataforma::MensagemSistema(112);  // ERROR_DISK_FULL
+#else
+    const std::string semEspaco = plataforma::MensagemSistema(ENOSPC);
+#endif
+    EXPECT_NE(std::string(e.what()).find(semEspaco), std::string::npos) << e.what();
   }
 }
 

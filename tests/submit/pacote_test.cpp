@@ -210,4 +210,25 @@ TEST_F(Pacote, CleansOnlyTemporariesOfRunsThatNoLongerExist) {
   for (const auto& c : casos) EXPECT_NE(std::filesystem::exists(c.nome), c.removido) << c.nome;
 }
 
+// A name of the pattern, left by a process that is gone, on something that is
+// not a regular file: a folder and a link are the user's, never the run's.
+TEST_F(Pacote, CleanUpRemovesOnlyRegularFiles) {
+  namespace fs = std::filesystem;
+  const std::string morto = "999999999";
+  const std::string pasta = "envio.xml.tmp-" + morto + "-0123abcd";
+  fs::create_directory(pasta);
+  apoio::GravaArquivo("alvo.xml", "do usuário");
+#ifndef _WIN32
+  // Creating links needs a privilege on Windows.
+  const std::string ligacao = "envio.zip.tmp-" + morto + "-89abcdef";
+  fs::create_symlink("alvo.xml", ligacao);
+#endif
+  submissao::LimpaTemporariosAntigos("");
+  EXPECT_TRUE(fs::is_directory(pasta));
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink(ligacao));
+#endif
+  EXPECT_EQ(apoio::LeArquivo("alvo.xml"), "do usuário");
+}
+
 }  // namespace

@@ -1,52 +1,52 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/Arquivos.h"
+#include "platform/Sistema.h"
+#include "platform/posix/Interrupcao.h"
 
 namespace plataforma {
 
 void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
-  std::string modelo = caminho + ".XXXXXX";
-  std::vector<char> nome(modelo.begin(), modelo.end());
-  nome.push_back('\0');
-  const int f = ::mkstemp(nome.data());
+  // mkostemp creates the name new (O_EXCL): nothing left there, a link included, is ever written through.
+  std::string temporario = caminho + ".XXXXXX";
+  const int f = sistema::SemInterrupcao([&] { return ::mkostemp(temporario.data(), O_CLOEXEC); });
   if (f < 0) {
     const int erro = errno;
     throw EArquivo(TOperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
   }
-  const std::string temporario(nome.data());
-  // mkstemp makes it private to the owner; the final file is an ordinary one.
-  const mode_t mascara = ::umask(0);
-  ::umask(mascara);
-  ::fchmod(f, 0666 & ~mascara);
-  std::size_t escritos = 0;
-  int erro = 0;
-  while (escritos < bytes.size()) {
-    const ssize_t n = ::write(f, bytes.data() + escritos, bytes.size() - escritos);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      erro = errno;
-      break;
+  sistema::TDescritor arquivo(f, caminho);
+  try {
+    // mkstemp makes it private to the owner; the final file is an ordinary one.
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    ::fchmod(f, 0666 & ~mascara);
+    arquivo.Escreve(bytes);
+    arquivo.Sincroniza();
+    arquivo.Fecha();
+    if (sistema::SemInterrupcao([&] { return std::rename(temporario.c_str(), caminho.c_str()); }) != 0) {
+      const int erro = errno;
+      throw EArquivo(TOperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
     }
-    escritos += static_cast<std::size_t>(n);
-  }
-  if (::close(f) != 0 && erro == 0) erro = errno;
-  if (erro == 0 && std::rename(temporario.c_str(), caminho.c_str()) != 0) erro = errno;
-  if (erro != 0) {
+  } catch (const EArquivo&) {
+    arquivo = sistema::TDescritor();
     ::unlink(temporario.c_str());
-    throw EArquivo(TOperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
+    throw;
   }
+  sistema::SincronizaPastaDe(caminho);
 }
 
 bool MesmoArquivo(const std::string& a, const std::string& b) {
   struct stat sa {};
   struct stat sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  const auto estado = [](const std::string& c, struct stat& st) {
+    return sistema::SemInterrupcao([&] { return ::stat(c.c_str(), &st); }) == 0;
+  };
+  return estado(a, sa) && estado(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace plataforma

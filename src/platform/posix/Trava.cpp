@@ -10,10 +10,14 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/posix/Interrupcao.h"
+
 namespace plataforma {
 
 TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
-  const int descritor = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A link at the lock's name is refused: the run would create or lock whatever it points to.
+  const int descritor = sistema::SemInterrupcao(
+      [&] { return ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666); });
   if (descritor < 0) {
     const int erro = errno;
     throw ETrava(ETrava::Motivo::Abertura, caminho, erro, std::strerror(erro));
@@ -22,15 +26,14 @@ TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
   // Polling rather than a blocking flock: the wait must end at the deadline.
   auto pausa = std::chrono::milliseconds(5);
-  while (::flock(descritor, LOCK_EX | LOCK_NB) != 0) {
+  while (sistema::SemInterrupcao([&] { return ::flock(descritor, LOCK_EX | LOCK_NB); }) != 0) {
     const int erro = errno;
-    if (erro == EINTR) continue;
     if (erro != EWOULDBLOCK) {
-      ::close(descritor);
+      sistema::FechaDescritor(descritor);
       throw ETrava(ETrava::Motivo::Sistema, caminho, erro, std::strerror(erro));
     }
     if (Relogio::now() >= prazo) {
-      ::close(descritor);
+      sistema::FechaDescritor(descritor);
       throw ETrava(ETrava::Motivo::Espera, caminho, 0, std::strerror(EWOULDBLOCK));
     }
     std::this_thread::sleep_for(pausa);
@@ -40,7 +43,7 @@ TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
 }
 
 TTravaArquivo::~TTravaArquivo() {
-  if (descritor_ >= 0) ::close(static_cast<int>(descritor_));
+  if (descritor_ >= 0) sistema::FechaDescritor(static_cast<int>(descritor_));
 }
 
 }  // namespace plataforma

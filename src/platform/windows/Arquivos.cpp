@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstring>
@@ -10,7 +8,23 @@
 
 namespace plataforma {
 
+using windows::EnquantoRetido;
 using windows::Largo;
+
+namespace {
+
+// Opens and reads wait this long for a scanner or viewer that holds the file.
+constexpr std::chrono::milliseconds kEsperaAbertura{2000};
+
+[[noreturn]] void Falha(TOperacaoArquivo operacao, const std::string& caminho, DWORD codigo) {
+  throw EArquivo(operacao, caminho, static_cast<long>(codigo), windows::TextoErro(codigo));
+}
+
+HANDLE Nativo(std::intptr_t n) {
+  return reinterpret_cast<HANDLE>(n);
+}
+
+}  // namespace
 
 std::string MensagemSistema(long codigo) {
   return windows::TextoErro(static_cast<unsigned long>(codigo));
@@ -32,60 +46,175 @@ bool MoveArquivo(const std::string& de, const std::string& para) {
   return MoveFileW(Largo(de).c_str(), Largo(para).c_str()) != 0;
 }
 
-void SubstituiArquivo(const std::string& de, const std::string& para) {
-  if (!MoveFileExW(Largo(de).c_str(), Largo(para).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD codigo = GetLastError();
-    throw EArquivo(TOperacaoArquivo::Gravar, para, static_cast<long>(codigo), MensagemSistema(codigo));
-  }
+void RemoveArquivo(const std::string& caminho, std::chrono::milliseconds espera) {
+  const std::wstring largo = Largo(caminho);
+  const DWORD codigo = EnquantoRetido(espera, [&] { return DeleteFileW(largo.c_str()) != 0; });
+  if (codigo != 0 && codigo != ERROR_FILE_NOT_FOUND && codigo != ERROR_PATH_NOT_FOUND)
+    Falha(TOperacaoArquivo::Apagar, caminho, codigo);
+}
+
+void SubstituiArquivo(const std::string& de, const std::string& para, std::chrono::milliseconds espera) {
+  SincronizaArquivo(de);
+  const std::wstring largoDe = Largo(de), largoPara = Largo(para);
+  const DWORD codigo = EnquantoRetido(espera, [&] {
+    return MoveFileExW(largoDe.c_str(), largoPara.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
+  if (codigo != 0) Falha(TOperacaoArquivo::Gravar, para, codigo);
+}
+
+std::vector<TEntradaDiretorio> EntradasDoDiretorio(const std::string& diretorio) {
+  std::vector<TEntradaDiretorio> entradas;
+  WIN32_FIND_DATAW dados;
+  // Wide all the way: a folder with accents is found as it is named.
+  const bool comSeparador = !diretorio.empty() && (diretorio.back() == '/' || diretorio.back() == '\\');
+  const std::string padrao = diretorio + (comSeparador ? "*" : "\\*");
+  const HANDLE busca =
+      FindFirstFileExW(Largo(padrao).c_str(), FindExInfoBasic, &dados, FindExSearchNameMatch, nullptr, 0);
+  if (busca == INVALID_HANDLE_VALUE) return entradas;
+  do {
+    const std::wstring nome = dados.cFileName;
+    if (nome == L"." || nome == L"..") continue;
+    const DWORD atributos = dados.dwFileAttributes;
+    TTipoEntrada tipo = TTipoEntrada::Arquivo;
+    if (atributos & FILE_ATTRIBUTE_REPARSE_POINT)
+      tipo = TTipoEntrada::Ligacao;
+    else if (atributos & FILE_ATTRIBUTE_DIRECTORY)
+      tipo = TTipoEntrada::Diretorio;
+    else if (atributos & FILE_ATTRIBUTE_DEVICE)
+      tipo = TTipoEntrada::Outro;
+    entradas.push_back({windows::Estreito(nome), tipo});
+  } while (FindNextFileW(busca, &dados));
+  FindClose(busca);
+  return entradas;
 }
 
 namespace sistema {
-namespace {
 
-// Hands a handle over to a C stream; the stream owns it from then on.
-std::FILE* Fluxo(HANDLE h, int flags, const char* modo, TOperacaoArquivo operacao,
-                 const std::string& caminho) {
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
-  if (fd == -1) {
-    CloseHandle(h);
-    throw EArquivo(operacao, caminho, ERROR_TOO_MANY_OPEN_FILES, MensagemSistema(ERROR_TOO_MANY_OPEN_FILES));
-  }
-  std::FILE* f = _fdopen(fd, modo);
-  if (!f) {
-    const int erro = errno;
-    _close(fd);
-    throw EArquivo(operacao, caminho, erro, std::strerror(erro));
-  }
-  return f;
+TDescritor::TDescritor(TDescritor&& outro) noexcept
+    : nativo_(outro.nativo_), caminho_(std::move(outro.caminho_)) {
+  outro.nativo_ = -1;
 }
 
-}  // namespace
+TDescritor& TDescritor::operator=(TDescritor&& outro) noexcept {
+  if (this != &outro) {
+    if (Aberto()) CloseHandle(Nativo(nativo_));
+    nativo_ = outro.nativo_;
+    caminho_ = std::move(outro.caminho_);
+    outro.nativo_ = -1;
+  }
+  return *this;
+}
 
-std::FILE* Abre(const std::string& caminho, const char* modo) {
-  // Only the modes the program uses: "rb", "wb" and "ab".
+TDescritor::~TDescritor() {
+  if (Aberto()) CloseHandle(Nativo(nativo_));
+}
+
+std::size_t TDescritor::Le(char* destino, std::size_t capacidade) {
+  const DWORD quer = capacidade > 0x40000000 ? 0x40000000 : static_cast<DWORD>(capacidade);
+  DWORD lidos = 0;
+  if (!ReadFile(Nativo(nativo_), destino, quer, &lidos, nullptr))
+    Falha(TOperacaoArquivo::Ler, caminho_, GetLastError());
+  return lidos;
+}
+
+void TDescritor::Escreve(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD quer = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD escritos = 0;
+    if (!WriteFile(Nativo(nativo_), bytes.data(), quer, &escritos, nullptr))
+      Falha(TOperacaoArquivo::Gravar, caminho_, GetLastError());
+    bytes.remove_prefix(escritos);
+  }
+}
+
+void TDescritor::EscreveEm(std::uint64_t posicao, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD quer = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    OVERLAPPED onde{};
+    onde.Offset = static_cast<DWORD>(posicao);
+    onde.OffsetHigh = static_cast<DWORD>(posicao >> 32);
+    DWORD escritos = 0;
+    if (!WriteFile(Nativo(nativo_), bytes.data(), quer, &escritos, &onde))
+      Falha(TOperacaoArquivo::Gravar, caminho_, GetLastError());
+    bytes.remove_prefix(escritos);
+    posicao += escritos;
+  }
+  // A synchronous handle's position follows an offset write: back to the end for the writes to come.
+  if (!SetFilePointerEx(Nativo(nativo_), LARGE_INTEGER{}, nullptr, FILE_END))
+    Falha(TOperacaoArquivo::Gravar, caminho_, GetLastError());
+}
+
+void TDescritor::VoltaAoInicio() {
+  if (!SetFilePointerEx(Nativo(nativo_), LARGE_INTEGER{}, nullptr, FILE_BEGIN))
+    Falha(TOperacaoArquivo::Ler, caminho_, GetLastError());
+}
+
+void TDescritor::Sincroniza() {
+  if (!FlushFileBuffers(Nativo(nativo_))) Falha(TOperacaoArquivo::Gravar, caminho_, GetLastError());
+}
+
+void TDescritor::Fecha() {
+  if (!Aberto()) return;
+  const HANDLE h = Nativo(nativo_);
+  nativo_ = -1;
+  if (!CloseHandle(h)) Falha(TOperacaoArquivo::Gravar, caminho_, GetLastError());
+}
+
+TDescritor Abre(const std::string& caminho, TModoAbertura modo) {
   DWORD acesso = GENERIC_READ, criacao = OPEN_EXISTING, partilha = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  int flags = _O_RDONLY;
-  if (modo[0] == 'w') {
-    acesso = GENERIC_WRITE;
-    criacao = CREATE_ALWAYS;
-    partilha = FILE_SHARE_READ;
-    flags = _O_WRONLY;
-  } else if (modo[0] == 'a') {
-    acesso = FILE_APPEND_DATA;
-    criacao = OPEN_ALWAYS;
-    partilha = FILE_SHARE_READ;
-    flags = _O_WRONLY | _O_APPEND;
+  // Files the run writes are opened as what is at their name, a link included, and a link refused.
+  DWORD atributos = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  switch (modo) {
+    case TModoAbertura::Leitura:
+      atributos = FILE_ATTRIBUTE_NORMAL;
+      break;
+    case TModoAbertura::Sincronia:
+      acesso = GENERIC_WRITE;
+      partilha = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      atributos = FILE_ATTRIBUTE_NORMAL;
+      break;
+    case TModoAbertura::Escrita:
+      // Opened, checked, then truncated: truncating on open would empty a link's target first.
+      acesso = GENERIC_WRITE;
+      criacao = OPEN_ALWAYS;
+      partilha = FILE_SHARE_READ;
+      break;
+    case TModoAbertura::Exclusiva:
+      acesso = GENERIC_WRITE;
+      criacao = CREATE_NEW;
+      partilha = FILE_SHARE_READ;
+      break;
+    case TModoAbertura::Anexacao:
+      acesso = FILE_APPEND_DATA | SYNCHRONIZE;
+      criacao = OPEN_ALWAYS;
+      partilha = FILE_SHARE_READ;
+      break;
   }
-  const HANDLE h =
-      CreateFileW(Largo(caminho).c_str(), acesso, partilha, nullptr, criacao, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD codigo = GetLastError();
-    throw EArquivo(TOperacaoArquivo::Abrir, caminho, static_cast<long>(codigo), MensagemSistema(codigo));
+  // The check below reads the attributes, which write access alone does not allow.
+  if (atributos & FILE_FLAG_OPEN_REPARSE_POINT) acesso |= FILE_READ_ATTRIBUTES;
+  const std::wstring largo = Largo(caminho);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD codigo = EnquantoRetido(kEsperaAbertura, [&] {
+    h = CreateFileW(largo.c_str(), acesso, partilha, nullptr, criacao, atributos, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
+  if (codigo != 0) Falha(TOperacaoArquivo::Abrir, caminho, codigo);
+  TDescritor arquivo(reinterpret_cast<std::intptr_t>(h), caminho);
+  // A device (NUL, a console) has neither links nor a length to cut.
+  if (GetFileType(h) != FILE_TYPE_DISK) return arquivo;
+  if (atributos & FILE_FLAG_OPEN_REPARSE_POINT) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) Falha(TOperacaoArquivo::Abrir, caminho, GetLastError());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      Falha(TOperacaoArquivo::Abrir, caminho, ERROR_CANT_RESOLVE_FILENAME);
   }
-  return Fluxo(h, flags, modo, TOperacaoArquivo::Abrir, caminho);
+  if (modo == TModoAbertura::Escrita && !SetEndOfFile(h))
+    Falha(TOperacaoArquivo::Abrir, caminho, GetLastError());
+  return arquivo;
 }
 
-std::FILE* AbreTemporario() {
+TDescritor AbreTemporario() {
   // msvcrt's tmpfile writes to the root of the drive, where users may not write.
   wchar_t pasta[MAX_PATH + 1];
   wchar_t nome[MAX_PATH + 1];
@@ -95,11 +224,11 @@ std::FILE* AbreTemporario() {
   } else {
     const HANDLE h = CreateFileW(nome, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return Fluxo(h, _O_RDWR, "w+b", TOperacaoArquivo::CriarTemporario, "");
+    if (h != INVALID_HANDLE_VALUE) return TDescritor(reinterpret_cast<std::intptr_t>(h), "");
     codigo = GetLastError();
     DeleteFileW(nome);
   }
-  throw EArquivo(TOperacaoArquivo::CriarTemporario, "", static_cast<long>(codigo), MensagemSistema(codigo));
+  Falha(TOperacaoArquivo::CriarTemporario, "", codigo);
 }
 
 }  // namespace sistema

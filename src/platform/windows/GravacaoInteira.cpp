@@ -1,40 +1,31 @@
 #include <windows.h>
 
 #include "platform/Arquivos.h"
+#include "platform/Sistema.h"
 #include "platform/windows/Largo.h"
 
 namespace plataforma {
-namespace {
-
-[[noreturn]] void Falha(const std::string& caminho, DWORD codigo) {
-  throw EArquivo(TOperacaoArquivo::Gravar, caminho, static_cast<long>(codigo), windows::TextoErro(codigo));
-}
-
-}  // namespace
 
 void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
-  // Beside the final name, so that the move stays on one volume and is one step.
+  // Beside the final name, so that the move stays on one volume and is one step;
+  // created new, so nothing left at that name, a link included, is written through.
   const std::string temporario =
       caminho + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
-  const std::wstring largo = windows::Largo(temporario);
-  HANDLE h =
-      CreateFileW(largo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) Falha(caminho, GetLastError());
-  DWORD erro = 0;
-  while (!bytes.empty() && erro == 0) {
-    const DWORD quer = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-    DWORD escritos = 0;
-    if (!WriteFile(h, bytes.data(), quer, &escritos, nullptr))
-      erro = GetLastError();
-    else
-      bytes.remove_prefix(escritos);
+  try {
+    sistema::TDescritor arquivo = sistema::Abre(temporario, sistema::TModoAbertura::Exclusiva);
+    arquivo.Escreve(bytes);
+    arquivo.Sincroniza();
+    arquivo.Fecha();
+  } catch (const EArquivo& e) {
+    DeleteFileW(windows::Largo(temporario).c_str());
+    // The fact names the file the caller asked for.
+    throw EArquivo(TOperacaoArquivo::Gravar, caminho, e.Codigo(), e.TextoSistema());
   }
-  if (!CloseHandle(h) && erro == 0) erro = GetLastError();
-  if (erro == 0 && !MoveFileExW(largo.c_str(), windows::Largo(caminho).c_str(), MOVEFILE_REPLACE_EXISTING))
-    erro = GetLastError();
-  if (erro != 0) {
-    DeleteFileW(largo.c_str());
-    Falha(caminho, erro);
+  try {
+    SubstituiArquivo(temporario, caminho);
+  } catch (const EArquivo&) {
+    DeleteFileW(windows::Largo(temporario).c_str());
+    throw;
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
+#include <thread>
 
 namespace plataforma::windows {
 
@@ -38,6 +40,21 @@ std::string TextoErro(unsigned long codigo, const wchar_t* modulo) {
   // A code the system has no text for still says which it was.
   if (resultado.empty()) resultado.append("(").append(std::to_string(codigo)).append(")");
   return resultado;
+}
+
+unsigned long EnquantoRetido(std::chrono::milliseconds espera, const std::function<bool()>& tenta) {
+  using Relogio = std::chrono::steady_clock;
+  const auto prazo = Relogio::now() + espera;
+  auto pausa = std::chrono::milliseconds(10);
+  for (;;) {
+    if (tenta()) return 0;
+    const DWORD codigo = GetLastError();
+    const bool retido =
+        codigo == ERROR_SHARING_VIOLATION || codigo == ERROR_LOCK_VIOLATION || codigo == ERROR_ACCESS_DENIED;
+    if (!retido || Relogio::now() >= prazo) return codigo;
+    std::this_thread::sleep_for(pausa);
+    pausa = std::min(pausa * 2, std::chrono::milliseconds(250));
+  }
 }
 
 }  // namespace plataforma::windows

@@ -11,11 +11,19 @@
 namespace plataforma {
 
 TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
+  // The name itself, a link included; a link is refused: the run would lock whatever it points to.
   HANDLE h = CreateFileW(windows::Largo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD erro = GetLastError();
+    throw ETrava(ETrava::Motivo::Abertura, caminho, static_cast<int>(erro), windows::TextoErro(erro));
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool leu = GetFileInformationByHandle(h, &info) != 0;
+  if (!leu || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const DWORD erro = leu ? ERROR_CANT_RESOLVE_FILENAME : GetLastError();
+    CloseHandle(h);
     throw ETrava(ETrava::Motivo::Abertura, caminho, static_cast<int>(erro), windows::TextoErro(erro));
   }
   using Relogio = std::chrono::steady_clock;
