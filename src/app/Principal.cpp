@@ -59,8 +59,9 @@ std::string RespostaDeFalha(const std::string& motivo) {
 // retorno.txt, which no rename makes whole.
 void AnexaRegistro(const std::string& caminho, const std::string& linhas, bool sincroniza = false) {
   try {
-    plataforma::AnexaTexto(caminho, linhas);
-    (void)sincroniza;
+    plataforma::AnexaTexto(
+        caminho, linhas,
+        sincroniza ? plataforma::TDurabilidade::Sincroniza : plataforma::TDurabilidade::Normal);
   } catch (const std::exception& e) {
     FalhaRetorno(e);
   }
@@ -103,11 +104,8 @@ std::string ComPonto(std::string frase) {
 // Removes a file the run will replace at its end; the reason when it cannot.
 std::optional<std::string> Libera(const std::string& caminho) {
   try {
-    if (!plataforma::ApagaArquivo(caminho) && plataforma::ArquivoExiste(caminho)) {
-      const long codigo = plataforma::UltimoErroSistema();
-      throw plataforma::EArquivo(plataforma::TOperacaoArquivo::Apagar, caminho, codigo,
-                                 plataforma::MensagemSistema(codigo));
-    }
+    // A scanner or a viewer may hold it for a moment.
+    plataforma::RemoveArquivo(caminho, plataforma::kEsperaPorArquivoRetido);
   } catch (const std::exception& e) {
     return ComPonto(aplicacao::DescreveFalha(e)) +
            " O resultado desta execução não poderia substituí-lo; nada foi enviado.";
@@ -352,7 +350,8 @@ void TFrmPrincipal::ProcessaArquivo() {
   // Whatever a service echoed, the password stays out of every file.
   resposta = aplicacao::SemSegredo(std::move(resposta), senha);
 
-  AnexaRegistro(arquivos.registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"), true);
+  AnexaRegistro(arquivos.registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"),
+                !arquivos.comSegundo);
   // The record goes in place before the result file appears, so a caller that
   // waits for the result finds both; but it is optional: its failure never
   // keeps the result from appearing, and is reported once that is done.

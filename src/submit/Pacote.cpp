@@ -119,7 +119,7 @@ TEmpacotador::TEmpacotador(const std::string& segundoArgumento) : estado_(std::m
   e.copia = CopiaDaMensagem(segundoArgumento);
   if (!e.copia.empty()) e.copiaTemporaria = NomeTemporario(e.copia);
   try {
-    e.xml.emplace(e.xmlTemporario);
+    e.xml.emplace(e.xmlTemporario, plataforma::TCriacao::Nova);
     e.zip.emplace(e.zipTemporario, kArquivoXml, kNivelCompressao);
   } catch (...) {
     e.Remove();
