@@ -219,8 +219,12 @@ TDescritor AbreTemporario() {
   const int n = SemInterrupcao([&] { return ::open(lugar.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (n >= 0) return TDescritor(n, "");
 #endif
-  std::string modelo = lugar + "/tramaldo-XXXXXX";
-  const int m = SemInterrupcao([&] { return ::mkostemp(modelo.data(), O_CLOEXEC); });
+  std::string modelo;
+  // A failed attempt leaves the template's X's replaced: each one starts afresh.
+  const int m = SemInterrupcao([&] {
+    modelo = lugar + "/tramaldo-XXXXXX";
+    return ::mkostemp(modelo.data(), O_CLOEXEC);
+  });
   if (m < 0) Falha(TOperacaoArquivo::CriarTemporario, "", errno);
   ::unlink(modelo.c_str());
   return TDescritor(m, "");

@@ -13,8 +13,12 @@ namespace plataforma {
 
 void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes) {
   // mkostemp creates the name new (O_EXCL): nothing left there, a link included, is ever written through.
-  std::string temporario = caminho + ".XXXXXX";
-  const int f = sistema::SemInterrupcao([&] { return ::mkostemp(temporario.data(), O_CLOEXEC); });
+  std::string temporario;
+  // A failed attempt leaves the template's X's replaced: each one starts afresh.
+  const int f = sistema::SemInterrupcao([&] {
+    temporario = caminho + ".XXXXXX";
+    return ::mkostemp(temporario.data(), O_CLOEXEC);
+  });
   if (f < 0) {
     const int erro = errno;
     throw EArquivo(TOperacaoArquivo::Gravar, caminho, erro, MensagemSistema(erro));
