@@ -6,7 +6,9 @@
 // verifies certificates. Time-outs and limits come from the caller.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -85,6 +87,24 @@ enum class TConexaoHttp {
   Mantida,  // the connection kept open by the client, if any; kept open after
   Propria,  // a new connection, closed after the answer: nothing before it can
             // leave it half used, nothing after it can share it
+};
+
+// A body held whole, handed over like one read in blocks, so that both go out
+// through the same count of bytes sent.
+class TCorpoTexto final : public TCorpoPedido {
+ public:
+  explicit TCorpoTexto(std::string_view texto) : texto_(texto), tamanho_(texto.size()) {}
+  std::uint64_t Tamanho() const override { return tamanho_; }
+  std::size_t Le(char* destino, std::size_t capacidade) override {
+    const std::size_t n = std::min(capacidade, texto_.size());
+    if (n > 0) std::memcpy(destino, texto_.data(), n);
+    texto_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view texto_;
+  std::uint64_t tamanho_;
 };
 
 // Keeps its connection open between requests; a transport failure closes it, so

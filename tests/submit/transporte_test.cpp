@@ -113,25 +113,31 @@ void FechaSoquete(int s) {
 }
 #endif
 
+// A socket listening on a free port of 127.0.0.1; `porta` gets the port.
+Soquete EscutaLocal(int fila, int& porta) {
+  IniciaSoquetes();
+  const Soquete escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+#ifdef _WIN32
+  int tamanho = sizeof endereco;
+#else
+  socklen_t tamanho = sizeof endereco;
+#endif
+  ::bind(escuta, reinterpret_cast<sockaddr*>(&endereco), tamanho);
+  ::listen(escuta, fila);
+  ::getsockname(escuta, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+  porta = ntohs(endereco.sin_port);
+  return escuta;
+}
+
 // A server on 127.0.0.1 that reads one request, sends `bytes` (perhaps nothing)
 // and closes the connection, as a service that falls over mid-call does.
 class ServidorQueDesliga {
  public:
   explicit ServidorQueDesliga(std::string bytes) : bytes_(std::move(bytes)) {
-    IniciaSoquetes();
-    escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-#ifdef _WIN32
-    int tamanho = sizeof endereco;
-#else
-    socklen_t tamanho = sizeof endereco;
-#endif
-    ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho);
-    ::listen(escuta_, 1);
-    ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    porta_ = ntohs(endereco.sin_port);
+    escuta_ = EscutaLocal(1, porta_);
     linha_ = std::thread([this] { Atende(); });
   }
   ~ServidorQueDesliga() {
@@ -211,20 +217,7 @@ class ServidorRoteirizado {
   using Roteiro = std::function<Acao(const std::string& caminho)>;
 
   explicit ServidorRoteirizado(Roteiro roteiro) : roteiro_(std::move(roteiro)) {
-    IniciaSoquetes();
-    escuta_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-#ifdef _WIN32
-    int tamanho = sizeof endereco;
-#else
-    socklen_t tamanho = sizeof endereco;
-#endif
-    ::bind(escuta_, reinterpret_cast<sockaddr*>(&endereco), tamanho);
-    ::listen(escuta_, 8);
-    ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
-    porta_ = ntohs(endereco.sin_port);
+    escuta_ = EscutaLocal(8, porta_);
     aceita_ = std::thread([this] { Aceita(); });
   }
   ~ServidorRoteirizado() {
@@ -251,9 +244,7 @@ class ServidorRoteirizado {
   ServidorRoteirizado(const ServidorRoteirizado&) = delete;
   ServidorRoteirizado& operator=(const ServidorRoteirizado&) = delete;
 
-  std::string Base() const {
-    return "http://127.0.0.1:" + std::to_string(porta_);
-  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(porta_); }
   std::vector<Pedido> Pedidos() const {
     std::lock_guard<std::mutex> trava(mutex_);
     return pedidos_;

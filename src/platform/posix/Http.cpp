@@ -25,23 +25,6 @@ std::string FraseStatus(std::string_view linha) {
   return std::string(Aparado(linha));
 }
 
-// A body held whole goes out through the same count as one read in blocks.
-class TCorpoTexto final : public TCorpoPedido {
- public:
-  explicit TCorpoTexto(std::string_view texto) : texto_(texto), tamanho_(texto.size()) {}
-  std::uint64_t Tamanho() const override { return tamanho_; }
-  std::size_t Le(char* destino, std::size_t capacidade) override {
-    const std::size_t n = std::min(capacidade, texto_.size());
-    if (n > 0) std::memcpy(destino, texto_.data(), n);
-    texto_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view texto_;
-  std::uint64_t tamanho_;
-};
-
 void IniciaBiblioteca() {
   static std::once_flag feito;
   std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

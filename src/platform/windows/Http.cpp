@@ -44,23 +44,6 @@ struct TAlca {
   Falha(GetLastError());
 }
 
-// A body held whole goes out through the same count as one read in blocks.
-class TCorpoTexto final : public TCorpoPedido {
- public:
-  explicit TCorpoTexto(std::string_view texto) : texto_(texto), tamanho_(texto.size()) {}
-  std::uint64_t Tamanho() const override { return tamanho_; }
-  std::size_t Le(char* destino, std::size_t capacidade) override {
-    const std::size_t n = std::min(capacidade, texto_.size());
-    if (n > 0) std::memcpy(destino, texto_.data(), n);
-    texto_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view texto_;
-  std::uint64_t tamanho_;
-};
-
 DWORD Milissegundos(long segundos) {
   return segundos <= 0 || segundos > 4'000'000 ? 0xFFFFFFFF : static_cast<DWORD>(segundos * 1000);
 }
