@@ -141,6 +141,12 @@ std::optional<std::string> GravaEstado(const std::string& caminho, aplicacao::TE
   return std::nullopt;
 }
 
+// Reported once the result file is in place: the record is optional.
+[[noreturn]] void FalhaEstado(const TArquivosDaExecucao& arquivos, const std::string& motivo) {
+  throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de status \"" + arquivos.estado +
+                                     "\" não pôde ser gravado; o arquivo de retorno foi gravado. " + motivo);
+}
+
 // Messages written straight into the message document, so that a failure to
 // write it is told apart from a failure to read the input.
 class TDestinoVigiado final : public traducao::TDestinoMensagem {
@@ -269,22 +275,17 @@ std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arqui
     resposta = RespostaDeFalha(aplicacao::DescreveFalha(e));
   }
   if (!relato.operacao.empty()) {
+    estado.servico = !relato.servico.empty()                                    ? relato.servico
+                     : opcoes.opcoes.envio.servico == submissao::TServico::Rest ? "rest"
+                                                                                : "soap";
     estado.operacao = relato.operacao;
     if (!relato.chamada.empty()) estado.chamada = relato.chamada;
     estado.endereco = relato.endereco;
     estado.pedidoEnviado = relato.pedidoCompleto;
     if (relato.statusHttp != 0) estado.statusHttp = relato.statusHttp;
   }
-  if (!relato.operacao.empty())
-    estado.servico = !relato.servico.empty()                                    ? relato.servico
-                     : opcoes.opcoes.envio.servico == submissao::TServico::Rest ? "rest"
-                                                                                : "soap";
   return resposta;
 }
-
-}  // namespace
-
-namespace {
 
 // Another run holds the folder: the run log may be that run's, so this run's
 // lines go out in one piece, appended at once or written whole and moved into place.
@@ -305,10 +306,7 @@ void RelataTravaOcupada(const TArquivosDaExecucao& arquivos, aplicacao::TEstadoE
   } else {
     AnexaRegistro(kArquivoRetorno, linhas, true);
   }
-  if (falhaEstado)
-    throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de status \"" + arquivos.estado +
-                                       "\" não pôde ser gravado; o arquivo de retorno foi gravado. " +
-                                       *falhaEstado);
+  if (falhaEstado) FalhaEstado(arquivos, *falhaEstado);
 }
 
 }  // namespace
@@ -363,14 +361,10 @@ void TFrmPrincipal::ProcessaArquivo() {
     try {
       plataforma::SubstituiArquivo(arquivos.registro, arquivos.final);
     } catch (const std::exception& e) {
-      throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de retorno não pôde ser gravado. " +
-                                         aplicacao::DescreveFalha(e));
+      FalhaRetorno(e);
     }
   }
-  if (falhaEstado)
-    throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de status \"" + arquivos.estado +
-                                       "\" não pôde ser gravado; o arquivo de retorno foi gravado. " +
-                                       *falhaEstado);
+  if (falhaEstado) FalhaEstado(arquivos, *falhaEstado);
 }
 
 int aplicacao::ExecutaTramaldo(int argc, char** argv) {
