@@ -202,7 +202,12 @@ TEST(Interrupcao, ARunKilledAtAnyPointLeavesAWholeResultOrNone) {
     p.Espera();
     if (!std::filesystem::exists("RET")) {
       ++ausentes;
-      EXPECT_FALSE(std::filesystem::exists("RET.json"));
+      // The record goes in place just before the result: killed between the
+      // two, the run leaves its own whole record, never a part of one.
+      if (std::filesystem::exists("RET.json")) {
+        const std::string json = apoio::LeArquivo("RET.json");
+        EXPECT_TRUE(json.ends_with("}\n") && json.find("\"resposta\"") != std::string::npos) << json;
+      }
       continue;
     }
     const std::string r = apoio::LeArquivo("RET");

@@ -82,7 +82,7 @@ TEST_F(ArquivoIni, LinesSectionsAndEncodings) {
       {"[tramaldo]\nTESTE_INI_A=1\nTESTE_INI_AA=1\n", {"1", 2, Motivo::NomeDesconhecido, 3}},
       {Utf16(u"TESTE_INI_A=1", false) + "x", {{}, 0, Motivo::Codificacao, 0}},           // cut in a character
       {Utf16(u"TESTE_INI_A=\xD800", false), {{}, 0, Motivo::Codificacao, 0}},            // a lone surrogate
-      {std::string("T\0E\0S\0T\0E\0=\0\r\0\n\0", 18), {{}, 0, Motivo::Codificacao, 0}},  // UTF-16 without BOM
+      {std::string("T\0E\0S\0T\0E\0=\0\r\0\n\0", 16), {{}, 0, Motivo::Codificacao, 0}},  // UTF-16 without BOM
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.ini);

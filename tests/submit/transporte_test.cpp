@@ -449,6 +449,8 @@ TEST(Transporte, AConnectInterruptedBeforeSendingIsTriedAgain) {
   if (strace.empty() || apoio::Executa(strace, {"-o", "/dev/null", "/bin/true"}).status != 0)
     GTEST_SKIP() << "strace cannot trace here";
   const std::string eu = std::filesystem::read_symlink("/proc/self/exe").string();
+  const char* const opcoesAsan = std::getenv("ASAN_OPTIONS");
+  const std::string asan = opcoesAsan ? opcoesAsan : "";
   const std::pair<std::string, std::string> casos[] = {{"1", "ok"}, {"1..2", "ok"}, {"1..3", "falha"}};
   for (const auto& [vezes, esperado] : casos) {
     const apoio::ResultadoProcesso r =
@@ -456,7 +458,9 @@ TEST(Transporte, AConnectInterruptedBeforeSendingIsTriedAgain) {
                        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=connect", "-e",
                         "inject=connect:error=EINTR:when=" + vezes, eu,
                         "--gtest_filter=Transporte.CallUnderInterruptedConnects"},
-                       {std::string(kConexaoInterrompida) + "=" + esperado});
+                       {std::string(kConexaoInterrompida) + "=" + esperado,
+                        // LeakSanitizer cannot work under a tracer; the rest of a sanitizer build can.
+                        "ASAN_OPTIONS=" + asan + ":detect_leaks=0"});
     EXPECT_EQ(r.status, 0) << vezes << " interrupted:\n" << r.saida << r.erros;
   }
 }
