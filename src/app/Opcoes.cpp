@@ -196,8 +196,17 @@ std::string ProblemaDoValor(const TDefinicaoOpcao& d, const std::string& v) {
   return {};
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes "literal" + a temporary for an
+// overlapping copy and warns.
+std::string EntreAspas(std::string_view texto) {
+  std::string r = "\"";
+  r += TextoVisivel(texto);
+  r += '"';
+  return r;
+}
+
 std::string DescreveIni(const EArquivoIni& e) {
-  const std::string arquivo = "O arquivo de configuração \"" + TextoVisivel(e.Caminho()) + "\"";
+  const std::string arquivo = "O arquivo de configuração " + EntreAspas(e.Caminho());
   std::string trecho = e.Trecho();
   if (trecho.size() > kTrechoMaximo) {
     std::size_t corte = kTrechoMaximo;
@@ -205,7 +214,7 @@ std::string DescreveIni(const EArquivoIni& e) {
     trecho = trecho.substr(0, corte) + "...";
   }
   const std::string naLinha = arquivo + " tem na linha " + std::to_string(e.Linha());
-  const std::string mostrado = "\"" + TextoVisivel(trecho) + "\"";
+  const std::string mostrado = EntreAspas(trecho);
   switch (e.Qual()) {
     case EArquivoIni::Motivo::Leitura:
       return arquivo + " existe mas não pôde ser lido: " + e.TextoSistema() + " (código " +

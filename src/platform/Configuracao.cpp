@@ -92,11 +92,23 @@ void LeLinhas(std::string_view texto, const std::string& caminho, const std::vec
   }
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes "literal" + a temporary for an
+// overlapping copy and warns.
+std::string Descricao(const std::string& caminho, std::size_t linha) {
+  std::string texto = "tramaldo.ini: ";
+  texto += caminho;
+  if (linha) {
+    texto += ':';
+    texto += std::to_string(linha);
+  }
+  return texto;
+}
+
 }  // namespace
 
 EArquivoIni::EArquivoIni(Motivo motivo, std::string caminho, std::size_t linha, std::string trecho,
                          long codigo, std::string textoSistema)
-    : std::runtime_error("tramaldo.ini: " + caminho + (linha ? ":" + std::to_string(linha) : std::string())),
+    : std::runtime_error(Descricao(caminho, linha)),
       motivo_(motivo),
       caminho_(std::move(caminho)),
       linha_(linha),
