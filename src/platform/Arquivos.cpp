@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/Sistema.h"
 
@@ -29,6 +30,26 @@ const char* Verbo(TOperacaoArquivo operacao) {
 }
 
 }  // namespace
+
+namespace sistema {
+
+TDescritor::TDescritor(TDescritor&& outro) noexcept
+    : nativo_(std::exchange(outro.nativo_, -1)), caminho_(std::move(outro.caminho_)) {}
+
+TDescritor& TDescritor::operator=(TDescritor&& outro) noexcept {
+  if (this != &outro) {
+    Solta();
+    nativo_ = std::exchange(outro.nativo_, -1);
+    caminho_ = std::move(outro.caminho_);
+  }
+  return *this;
+}
+
+TDescritor::~TDescritor() {
+  Solta();
+}
+
+}  // namespace sistema
 
 EArquivo::EArquivo(TOperacaoArquivo operacao, std::string caminho, long codigo, std::string textoSistema)
     : std::runtime_error(std::string(Verbo(operacao)) + " \"" + caminho + "\": " + textoSistema),

@@ -43,6 +43,9 @@ class TDescritor {
   void Fecha();
 
  private:
+  // Closes, if open, without a word; each port's own call.
+  void Solta() noexcept;
+
   std::intptr_t nativo_ = -1;
   std::string caminho_;
 };

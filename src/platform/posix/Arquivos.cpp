@@ -129,22 +129,7 @@ int Nativo(std::intptr_t n) {
 
 }  // namespace
 
-TDescritor::TDescritor(TDescritor&& outro) noexcept
-    : nativo_(outro.nativo_), caminho_(std::move(outro.caminho_)) {
-  outro.nativo_ = -1;
-}
-
-TDescritor& TDescritor::operator=(TDescritor&& outro) noexcept {
-  if (this != &outro) {
-    if (Aberto()) FechaDescritor(Nativo(nativo_));
-    nativo_ = outro.nativo_;
-    caminho_ = std::move(outro.caminho_);
-    outro.nativo_ = -1;
-  }
-  return *this;
-}
-
-TDescritor::~TDescritor() {
+void TDescritor::Solta() noexcept {
   if (Aberto()) FechaDescritor(Nativo(nativo_));
 }
 

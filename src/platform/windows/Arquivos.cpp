@@ -91,22 +91,7 @@ std::vector<TEntradaDiretorio> EntradasDoDiretorio(const std::string& diretorio)
 
 namespace sistema {
 
-TDescritor::TDescritor(TDescritor&& outro) noexcept
-    : nativo_(outro.nativo_), caminho_(std::move(outro.caminho_)) {
-  outro.nativo_ = -1;
-}
-
-TDescritor& TDescritor::operator=(TDescritor&& outro) noexcept {
-  if (this != &outro) {
-    if (Aberto()) CloseHandle(Nativo(nativo_));
-    nativo_ = outro.nativo_;
-    caminho_ = std::move(outro.caminho_);
-    outro.nativo_ = -1;
-  }
-  return *this;
-}
-
-TDescritor::~TDescritor() {
+void TDescritor::Solta() noexcept {
   if (Aberto()) CloseHandle(Nativo(nativo_));
 }
 
