@@ -221,7 +221,8 @@ std::string TClienteRest::ConsultaArquivo(const std::string& Email, const std::s
 namespace {
 
 // The front's REST backend: the package's message, or its archive, in the
-// form the options give.
+// form the options give. The archive is made either way: its digest is what a
+// later query asks about.
 class TServicoRest final : public TServicoSngpc {
  public:
   TServicoRest(const std::string& endereco, const TOpcoesEnvio& opcoes, TRelatoChamada* relato)

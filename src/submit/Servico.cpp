@@ -14,7 +14,7 @@ struct TBackend {
   std::string TOpcoesEnvio::*producao;
   std::string TOpcoesEnvio::*homologacao;
   const char* publicadoProducao;
-  const char* publicadoHomologacao;  // nullptr: none is published
+  const char* publicadoHomologacao;  // nullptr: none is published (REST only)
   TCriaServico cria;
 };
 

@@ -59,10 +59,10 @@ class EFalhaSoap : public std::runtime_error {
 
 // Binds the interface to an endpoint (usaDescricao false) or to the address read
 // from the service description at `endereco` (usaDescricao true). An empty
-// address means the agency's homologation service (kEnderecoHomologacao, or its
-// description). A transport handed in stays the caller's; without one the
-// client makes its own with OpcoesHttpPadrao. A report,
-// when given, hears what each call did on the wire.
+// address is the one EnderecoDoServico gives SOAP homologation by default (or
+// its description). A transport handed in stays the caller's; without one the
+// client makes its own with OpcoesHttpPadrao. A report, when given, hears what
+// each call did on the wire.
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
                               std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
                               submissao::TRelatoChamada* relato = nullptr);
