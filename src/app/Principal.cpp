@@ -264,8 +264,13 @@ std::string Executa(const std::string& entrada, const TArquivosDaExecucao& arqui
     estado.hash = pacote.hash;
     // Until the transport says where it stopped, the request is taken as not gone out whole.
     estado.etapa = TEtapa::Envio;
+    auto& aplicacao = plataforma::TAplicacao::Instancia();
+    if (dados.Ambiente == "1")
+      aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - HOMOLOGAÇÃO");
+    else if (dados.Ambiente == "2")
+      aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - PRODUÇÃO");
     try {
-      resposta = submissao::Transmite(dados, pacote, versao, opcoes.opcoes.envio, &relato);
+      resposta = submissao::Transmite(dados, pacote, opcoes.opcoes.envio, &relato);
     } catch (...) {
       if (const auto etapa = aplicacao::EtapaPorNome(relato.etapa)) estado.etapa = etapa;
       throw;

@@ -16,7 +16,7 @@ static_assert(kBloco % 3 == 0);
 
 }  // namespace
 
-TCorpoArquivo::TCorpoArquivo(std::string antes, const TArquivoPacote* arquivo, Forma forma,
+TCorpoArquivo::TCorpoArquivo(std::string antes, const TArquivoEnviado* arquivo, Forma forma,
                              std::string depois)
     : forma_(forma), depois_(std::move(depois)), pendente_(std::move(antes)) {
   tamanho_ = pendente_.size() + depois_.size();

@@ -8,7 +8,7 @@
 
 #include "platform/Arquivos.h"
 #include "platform/Http.h"
-#include "submit/sngpc.h"
+#include "submit/Chamada.h"
 
 namespace submissao {
 
@@ -21,7 +21,7 @@ class TCorpoArquivo final : public plataforma::TCorpoPedido {
   };
 
   // Without a file, the body is the two texts.
-  TCorpoArquivo(std::string antes, const TArquivoPacote* arquivo, Forma forma, std::string depois);
+  TCorpoArquivo(std::string antes, const TArquivoEnviado* arquivo, Forma forma, std::string depois);
 
   std::uint64_t Tamanho() const override;
   std::size_t Le(char* destino, std::size_t capacidade) override;
@@ -29,7 +29,7 @@ class TCorpoArquivo final : public plataforma::TCorpoPedido {
  private:
   std::string ProximoBloco();
 
-  std::optional<TArquivoPacote> arquivo_;
+  std::optional<TArquivoEnviado> arquivo_;
   Forma forma_;
   std::string depois_;
   std::uint64_t tamanho_;

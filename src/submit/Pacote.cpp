@@ -146,7 +146,7 @@ TPacote TEmpacotador::Conclui(std::optional<std::chrono::year_month_day> dataRef
   plataforma::SubstituiArquivo(e.xmlTemporario, kArquivoXml);
   if (!e.copia.empty()) plataforma::SubstituiArquivo(e.copiaTemporaria, e.copia);
   e.concluido = true;
-  return {kArquivoZip, zip.tamanho, zip.md5};
+  return {kArquivoZip, kArquivoXml, zip.tamanho, zip.md5};
 }
 
 }  // namespace submissao

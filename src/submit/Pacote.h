@@ -15,6 +15,7 @@ namespace submissao {
 
 struct TPacote {
   std::string caminho;        // "envio.zip"
+  std::string mensagem;       // the message the archive holds
   std::uint64_t tamanho = 0;  // its size in bytes
   std::string hash;           // MD5 of exactly those bytes, 32 upper-case hexadecimal digits
 };

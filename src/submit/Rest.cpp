@@ -1,6 +1,7 @@
 #include "submit/Rest.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "submit/CorpoArquivo.h"
 #include "submit/Falhas.h"
 #include "submit/Json.h"
+#include "submit/Servico.h"
 
 namespace submissao {
 namespace {
@@ -193,7 +195,7 @@ std::string TClienteRest::ChamaComToken(const std::string& Email, const std::str
 }
 
 std::string TClienteRest::EnviaArquivo(const std::string& Email, const std::string& Senha,
-                                       const TArquivoPacote& arquivo, TFormaCorpoRest forma) {
+                                       const TArquivoEnviado& arquivo, TFormaCorpoRest forma) {
   const std::string url = base_ + kCaminhoEnvio;
   const bool xml = forma == TFormaCorpoRest::Xml;
   const std::string tipo = xml ? "Content-Type: application/xml" : "Content-Type: application/json";
@@ -214,6 +216,41 @@ std::string TClienteRest::ConsultaArquivo(const std::string& Email, const std::s
     return transporte_->Obtem(url, {autorizacao}, kConexao);
   };
   return ChamaComToken(Email, Senha, "ConsultaDadosArquivoSNGPC", "ConsultaDadosArquivoXml", url, consulta);
+}
+
+namespace {
+
+// The front's REST backend: the package's message, or its archive, in the
+// form the options give. The archive is made either way: its digest is what a
+// later query asks about.
+class TServicoRest final : public TServicoSngpc {
+ public:
+  TServicoRest(const std::string& endereco, const TOpcoesEnvio& opcoes, TRelatoChamada* relato)
+      : cliente_(endereco, opcoes.transporte, relato), forma_(opcoes.corpoRest) {}
+
+  std::string Envia(const std::string& Email, const std::string& Senha, const TPacote& pacote) override {
+    const TArquivoEnviado arquivo =
+        forma_ == TFormaCorpoRest::JsonBase64Zip
+            ? TArquivoEnviado{pacote.caminho, pacote.tamanho}
+            : TArquivoEnviado{pacote.mensagem, std::filesystem::file_size(pacote.mensagem)};
+    return cliente_.EnviaArquivo(Email, Senha, arquivo, forma_);
+  }
+
+  std::string Consulta(const std::string& Email, const std::string& Senha, const std::string& CNPJ,
+                       const std::string& Hash) override {
+    return cliente_.ConsultaArquivo(Email, Senha, CNPJ, Hash);
+  }
+
+ private:
+  TClienteRest cliente_;
+  TFormaCorpoRest forma_;
+};
+
+}  // namespace
+
+std::unique_ptr<TServicoSngpc> CriaServicoRest(const std::string& endereco, const TOpcoesEnvio& opcoes,
+                                               TRelatoChamada* relato) {
+  return std::make_unique<TServicoRest>(endereco, opcoes, relato);
 }
 
 }  // namespace submissao

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "submit/Chamada.h"
 #include "submit/Opcoes.h"
-#include "submit/sngpc.h"
 
 namespace plataforma {
 class TClienteHttp;
@@ -42,7 +42,7 @@ class TClienteRest {
 
   // Gets a token, then uploads `arquivo` in the form given. A 401 gets one new
   // token and one more attempt.
-  std::string EnviaArquivo(const std::string& Email, const std::string& Senha, const TArquivoPacote& arquivo,
+  std::string EnviaArquivo(const std::string& Email, const std::string& Senha, const TArquivoEnviado& arquivo,
                            TFormaCorpoRest forma);
 
   // Gets a token, then asks about the file of that CNPJ and digest.

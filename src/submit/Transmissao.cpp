@@ -1,61 +1,16 @@
 #include "submit/Transmissao.h"
 
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 
-#include "platform/Aplicacao.h"
-#include "platform/Http.h"
-#include "submit/Rest.h"
-#include "submit/sngpc.h"
+#include "submit/Servico.h"
 
 namespace submissao {
-namespace {
 
-constexpr const char* kMensagem = "envio.xml";
-
-std::string TransmiteRest(const DadosTransmissao& dados, const TPacote& pacote, const std::string& endereco,
-                          const TOpcoesEnvio& opcoes, TRelatoChamada* relato) {
-  TClienteRest servico(endereco, opcoes.transporte, relato);
-  if (dados.Consulta)
-    return servico.ConsultaArquivo(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
-  // The archive is made either way: its digest is what a later query asks about.
-  const TArquivoPacote arquivo = opcoes.corpoRest == TFormaCorpoRest::JsonBase64Zip
-                                     ? TArquivoPacote{pacote.caminho, pacote.tamanho}
-                                     : TArquivoPacote{kMensagem, std::filesystem::file_size(kMensagem)};
-  return servico.EnviaArquivo(dados.Email, dados.Senha, arquivo, opcoes.corpoRest);
-}
-
-}  // namespace
-
-std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
-                      const TOpcoesEnvio& opcoes, TRelatoChamada* relato) {
-  auto& aplicacao = plataforma::TAplicacao::Instancia();
-  const bool producao = dados.Ambiente == "2";
-  if (dados.Ambiente == "1")
-    aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - HOMOLOGAÇÃO");
-  else if (producao)
-    aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - PRODUÇÃO");
-
-  // The one place where the environment picks the address: anything but "2" is homologation.
-  if (opcoes.servico == TServico::Rest) {
-    const std::string& endereco = producao ? opcoes.urlRest : opcoes.urlRestHomologacao;
-    if (endereco.empty()) {
-      if (relato) relato->etapa = "configuracao";
-      throw std::runtime_error(
-          "O arquivo é de homologação (ambiente diferente de \"2\") e não há endereço da API REST de "
-          "homologação: a ANVISA não publica um. Configure TRAMALDO_URL_REST_HOMOLOGACAO ou use "
-          "TRAMALDO_SERVICO=soap. Nada foi enviado.");
-    }
-    return TransmiteRest(dados, pacote, endereco, opcoes, relato);
-  }
-  const sngpcSoapRef servico =
-      CriaClienteSNGPC(false, producao ? opcoes.urlProducao : opcoes.urlHomologacao,
-                       std::make_shared<plataforma::TClienteHttp>(opcoes.transporte), relato);
-  if (dados.Consulta)
-    return servico->ConsultaDadosArquivoSNGPC(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
-  return servico->EnviaArquivoSNGPC(dados.Email, dados.Senha, TArquivoPacote{pacote.caminho, pacote.tamanho},
-                                    pacote.hash);
+std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const TOpcoesEnvio& opcoes,
+                      TRelatoChamada* relato) {
+  const std::unique_ptr<TServicoSngpc> servico = CriaServico(opcoes, dados.Ambiente == "2", relato);
+  if (dados.Consulta) return servico->Consulta(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
+  return servico->Envia(dados.Email, dados.Senha, pacote);
 }
 
 }  // namespace submissao

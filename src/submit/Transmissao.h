@@ -3,19 +3,19 @@
 
 #include <string>
 
+#include "submit/Chamada.h"
 #include "submit/Opcoes.h"
 #include "submit/Pacote.h"
-#include "submit/sngpc.h"
 #include "translate/DadosTransmissao.h"
 
 namespace submissao {
 
-// Chooses environment, title and address from `Ambiente` and the options,
-// then sends the package, or the query when the file held one, and returns the
-// service's answer text. The report, when given, hears what the call did on
-// the wire; a run the options cannot serve (REST outside production without
-// its address) fails with step "configuracao", nothing sent.
-std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
-                      const TOpcoesEnvio& opcoes, TRelatoChamada* relato = nullptr);
+// Sends the package, or the query when the file held one, to the service the
+// options choose for the file's environment (`Ambiente` "2" is production,
+// anything else homologation), and returns the service's answer text. The
+// report, when given, hears what the call did on the wire; a run the options
+// cannot serve fails with step "configuracao", nothing sent.
+std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const TOpcoesEnvio& opcoes,
+                      TRelatoChamada* relato = nullptr);
 
 }  // namespace submissao

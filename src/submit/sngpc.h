@@ -1,28 +1,17 @@
 // Client of the agency's SNGPC web service (SOAP 1.1, document/literal, wrapped).
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "submit/Chamada.h"
+
 namespace plataforma {
 class TClienteHttp;
 }
-
-namespace submissao {
-
-// An archive on disk to be sent as `Arq`: read in blocks while the request goes
-// out, so it is never held whole. The file must hold exactly `tamanho` bytes,
-// the length announced before the first byte is sent.
-struct TArquivoPacote {
-  std::string caminho;
-  std::uint64_t tamanho = 0;
-};
-
-}  // namespace submissao
 
 // The service's operations, in the order of its interface. Texts are UTF-8; Arq
 // holds raw bytes, or names the file that holds them. Each call returns the
@@ -35,7 +24,7 @@ class sngpcSoap {
   virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                         const std::string& Arq, const std::string& HashIdentificacao) = 0;
   virtual std::string EnviaArquivoSNGPC(const std::string& Email, const std::string& Senha,
-                                        const submissao::TArquivoPacote& Arq,
+                                        const submissao::TArquivoEnviado& Arq,
                                         const std::string& HashIdentificacao) = 0;
   virtual std::string ConsultaDadosArquivoSNGPC(const std::string& Email, const std::string& Senha,
                                                 const std::string& CNPJ, const std::string& Hash) = 0;
@@ -66,32 +55,14 @@ class EFalhaSoap : public std::runtime_error {
   std::string detalhe_;
 };
 
-// What a call did on the wire, for the run's status record. The client fills it
-// as the call goes; the caller owns it.
-struct TRelatoChamada {
-  std::string servico;   // "soap" or "rest"
-  std::string operacao;  // the operation asked for: "EnviaArquivoSNGPC", "ConsultaDadosArquivoSNGPC"
-  std::string chamada;   // the last call made on the wire, such as "GetToken"
-  std::string endereco;  // the endpoint the request went to
-  int statusHttp = 0;    // of the answer; 0 when none came
-  // Every byte of the request was handed to the connection, by the transport's
-  // own count: the service may have taken it even when no answer came.
-  bool pedidoCompleto = false;
-  // Where a failed call stopped: "conexao" (no connection), "envio" (the
-  // request did not go out whole), "resposta" (the answer did not come whole or
-  // could not be read), "servico" (the service answered with a failure: an HTTP
-  // error status or a SOAP fault). Empty after a call that returned.
-  std::string etapa;
-};
-
 }  // namespace submissao
 
 // Binds the interface to an endpoint (usaDescricao false) or to the address read
 // from the service description at `endereco` (usaDescricao true). An empty
-// address means the agency's homologation service (kEnderecoHomologacao, or its
-// description). A transport handed in stays the caller's; without one the
-// client makes its own with OpcoesHttpPadrao. A report,
-// when given, hears what each call did on the wire.
+// address is the one EnderecoDoServico gives SOAP homologation by default (or
+// its description). A transport handed in stays the caller's; without one the
+// client makes its own with OpcoesHttpPadrao. A report, when given, hears what
+// each call did on the wire.
 sngpcSoapRef CriaClienteSNGPC(bool usaDescricao = false, const std::string& endereco = "",
                               std::shared_ptr<plataforma::TClienteHttp> transporte = nullptr,
                               submissao::TRelatoChamada* relato = nullptr);

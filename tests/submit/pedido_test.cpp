@@ -194,7 +194,7 @@ TEST_F(Pedido, AnArchiveReadFromDiskGivesTheSameRequest) {
     for (std::size_t i = 0; i < tamanho; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
     apoio::GravaArquivo("envio.zip", bytes);
     const auto antes = servidor.Pedidos().size();
-    EXPECT_EQ(cliente->EnviaArquivoSNGPC("e&", "s", submissao::TArquivoPacote{"envio.zip", tamanho}, "h"),
+    EXPECT_EQ(cliente->EnviaArquivoSNGPC("e&", "s", submissao::TArquivoEnviado{"envio.zip", tamanho}, "h"),
               "ok");
     EXPECT_EQ(cliente->EnviaArquivoSNGPC("e&", "s", bytes, "h"), "ok");
     const auto pedidos = servidor.Pedidos();
@@ -208,7 +208,7 @@ TEST_F(Pedido, AnArchiveShorterThanAnnouncedFailsWithoutWaitingForTheServer) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("envio.zip", std::string(100000, 'z'));
   try {
-    cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoPacote{"envio.zip", 200000}, "h");
+    cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoEnviado{"envio.zip", 200000}, "h");
     FAIL() << "accepted";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "O arquivo \"envio.zip\" ficou menor que os 200000 bytes anunciados no pedido.");
@@ -220,7 +220,7 @@ TEST_F(Pedido, AnArchiveShorterThanAnnouncedFailsWithoutWaitingForTheServer) {
 TEST_F(Pedido, AMissingArchiveFailsBeforeConnecting) {
   apoio::DiretorioTemporario dir;
   try {
-    cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoPacote{"envio.zip", 10}, "h");
+    cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoEnviado{"envio.zip", 10}, "h");
     FAIL() << "accepted";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(aplicacao::DescreveFalha(e).rfind("Não foi possível abrir o arquivo \"envio.zip\". ", 0), 0u)

@@ -18,6 +18,7 @@
 #include "submit/Json.h"
 #include "submit/Opcoes.h"
 #include "submit/Transmissao.h"
+#include "submit/sngpc.h"
 #include "support/AmbienteTemporario.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
@@ -506,7 +507,7 @@ TEST_F(ClienteRest, TheReportNamesTheServiceTheOperationAndTheLastCall) {
         if (c.consulta)
           cliente->ConsultaDadosArquivoSNGPC("e", "s", "c", "h");
         else
-          cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoPacote{"envio.zip", 2}, "h");
+          cliente->EnviaArquivoSNGPC("e", "s", submissao::TArquivoEnviado{"envio.zip", 2}, "h");
       }
       EXPECT_FALSE(c.loginRecusado);
     } catch (const std::runtime_error& e) {
@@ -523,7 +524,7 @@ TEST(RestConfiguracao, ServiceBodyFormAndAddressPerEnvironment) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("envio.zip", "PK");
   apoio::GravaArquivo("envio.xml", "<xml/>");
-  const submissao::TPacote pacote{"envio.zip", 2, "00112233445566778899AABBCCDDEEFF"};
+  const submissao::TPacote pacote{"envio.zip", "envio.xml", 2, "00112233445566778899AABBCCDDEEFF"};
   ApiLocal api([](const Pedido& p, int) {
     if (p.caminho.ends_with("/v1/Authentication/GetToken")) return Respondida{200, "text/plain", kToken};
     return Respondida{200, "text/plain", p.caminho + " " + p.Cabecalho("Content-Type") + " " + p.corpo};
@@ -563,13 +564,51 @@ TEST(RestConfiguracao, ServiceBodyFormAndAddressPerEnvironment) {
     dados.Ambiente = c.ambiente;
     submissao::TRelatoChamada relato;
     try {
-      const std::string resposta = submissao::Transmite(dados, pacote, "1.0", opcoes, &relato);
+      const std::string resposta = submissao::Transmite(dados, pacote, opcoes, &relato);
       EXPECT_EQ(resposta.substr(0, c.resposta.size()), c.resposta);
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(("!" + std::string(e.what())).substr(0, c.resposta.size()), c.resposta);
       EXPECT_EQ(relato.etapa, "configuracao");
       EXPECT_EQ(api.Pedidos().size(), antes) << "nothing sent";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The message sent is the one the package names, wherever it lies; the
+// working folder's envio.xml may be another run's.
+TEST(RestConfiguracao, TheMessageSentIsThePackagesOwn) {
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("envio.zip", "PK");
+  apoio::GravaArquivo("envio.xml", "<de-outra-execucao/>");
+  apoio::GravaArquivo("execucao.xml", "<desta/>");
+  const submissao::TPacote pacote{"envio.zip", "execucao.xml", 2, "00112233445566778899AABBCCDDEEFF"};
+  ApiLocal api([](const Pedido& p, int) {
+    if (p.caminho.ends_with("/v1/Authentication/GetToken")) return Respondida{200, "text/plain", kToken};
+    return Respondida{200, "text/plain", "corpo: " + p.corpo};
+  });
+  using submissao::TFormaCorpoRest;
+  struct Caso {
+    TFormaCorpoRest corpo;
+    std::string enviado;
+  };
+  const Caso casos[] = {
+      {TFormaCorpoRest::Xml, "<desta/>"},
+      {TFormaCorpoRest::JsonBase64Xml, "\"" + submissao::CodificaBase64Continuo("<desta/>") + "\""},
+      {TFormaCorpoRest::JsonBase64Zip, "\"" + submissao::CodificaBase64Continuo("PK") + "\""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.enviado);
+    submissao::TOpcoesEnvio opcoes;
+    opcoes.servico = submissao::TServico::Rest;
+    opcoes.corpoRest = c.corpo;
+    opcoes.urlRest = api.Base();
+    DadosTransmissao dados;
+    dados.Ambiente = "2";
+    EXPECT_EQ(submissao::Transmite(dados, pacote, opcoes), "corpo: " + c.enviado);
   }
 }
 

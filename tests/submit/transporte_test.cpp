@@ -370,7 +370,7 @@ TEST(Transporte, AnUploadReadWholeAndDroppedIsReportedSentAndNotRepeated) {
       }
       return acao;
     });
-    const submissao::TArquivoPacote arquivo{c.tamanho == kPequeno ? "pequeno.zip" : "grande.zip", c.tamanho};
+    const submissao::TArquivoEnviado arquivo{c.tamanho == kPequeno ? "pequeno.zip" : "grande.zip", c.tamanho};
     submissao::TRelatoChamada relato;
     std::string caminho;
     try {
