@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/Texto.h"
+#include "translate/Catalogo.h"
 #include "translate/Insumos.h"
 #include "translate/Inventario.h"
 #include "translate/Manipulados.h"
@@ -34,19 +35,19 @@ void GuardaAcesso(TContexto& c, std::span<const TCampoDeAcesso> campos) {
 }
 
 // The day each kind of message refers to: the period's end, the inventory's date.
-constexpr TCampo kFimDoPeriodo = {"dataFim", 36, 8, TRegra::Data};
+constexpr TCampo kFimDoPeriodo = {"dataFim", 36, 8, TRegra::Data, TConteudo::FimPeriodo};
 constexpr TCampo kDataDoInventario = {"data", 28, 8, TRegra::Data};
 
 constexpr TCampo kCabecalhoMovimento[] = {
-    {"cnpjEmissor", 3, 14},
-    {"cpfTransmissor", 17, 11},
-    {"dataInicio", 28, 8, TRegra::Data},
+    {"cnpjEmissor", 3, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"cpfTransmissor", 17, 11, TRegra::Aparado, TConteudo::Cpf},
+    {"dataInicio", 28, 8, TRegra::Data, TConteudo::InicioPeriodo},
     kFimDoPeriodo,
 };
 
 constexpr TCampo kCabecalhoInventario[] = {
-    {"cnpjEmissor", 3, 14},
-    {"cpfTransmissor", 17, 11},
+    {"cnpjEmissor", 3, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"cpfTransmissor", 17, 11, TRegra::Aparado, TConteudo::Cpf},
     kDataDoInventario,
 };
 
@@ -99,6 +100,18 @@ std::span<const TCampoDeAcesso> CamposDeAcesso(std::string_view tipo) {
   if (tipo == "01" || tipo == "31") return kAcessoCabecalho;
   if (tipo == "41") return kAcessoConsulta;
   return {};
+}
+
+void CatalogaCabecalhos(TCatalogador& c) {
+  const auto servico = [&](std::span<const TCampoDeAcesso> campos) {
+    for (const TCampoDeAcesso& a : campos) c.LeParaServico(a.campo);
+  };
+  c.Registro("01", TFamilia::Cabecalho).Le(kCabecalhoMovimento);
+  servico(kAcessoCabecalho);
+  c.Registro("31", TFamilia::Cabecalho).Le(kCabecalhoInventario);
+  servico(kAcessoCabecalho);
+  c.Registro("41", TFamilia::Consulta);
+  servico(kAcessoConsulta);
 }
 
 void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados,

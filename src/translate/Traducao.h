@@ -21,6 +21,10 @@ struct TCampoDeAcesso {
 // Those fields of record type `tipo` (01, 31 and 41; none for the others).
 std::span<const TCampoDeAcesso> CamposDeAcesso(std::string_view tipo);
 
+// The header and query records in the catalogue.
+class TCatalogador;
+void CatalogaCabecalhos(TCatalogador& c);
+
 // Reads the whole file up to the end record "99", filling the document and the
 // transmission data, and finishes the document.
 // The observer, when given, hears of every line the loop skips and of the
