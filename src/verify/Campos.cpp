@@ -15,6 +15,12 @@ int Fim(const TCampo& c) {
   return c.posicao + (c.regra == traducao::TRegra::Data ? 8 : c.tamanho) - 1;
 }
 
+// A tax number of `digitos` digits that fails its test: too short or long, or wrong check digits.
+std::string ProblemaDosDigitos(std::string_view v, std::size_t digitos) {
+  return v.size() == digitos && SoDigitos(v) ? " com dígitos verificadores errados"
+                                             : " deve ter " + std::to_string(digitos) + " dígitos";
+}
+
 }  // namespace
 
 void TVerificacaoCampos::Verifica(long linha, const TCampo& c, std::string_view v) {
@@ -23,55 +29,29 @@ void TVerificacaoCampos::Verifica(long linha, const TCampo& c, std::string_view 
       if (c.regra == traducao::TRegra::Data && !DataValida(v)) DataInvalida(linha, c, v);
       return;
     case TConteudo::Cnpj:
-      if (!CnpjValido(v))
-        Acha(linha, c, "cnpj",
-             "CNPJ " + Aspas(v) +
-                 (v.size() == 14 && SoDigitos(v) ? " com dígitos verificadores errados"
-                                                 : " deve ter 14 dígitos"));
+      if (!CnpjValido(v)) Acha(linha, c, "cnpj", "CNPJ " + Aspas(v) + ProblemaDosDigitos(v, 14));
       return;
     case TConteudo::Cpf:
-      if (!CpfValido(v))
-        Acha(linha, c, "cpf",
-             "CPF " + Aspas(v) +
-                 (v.size() == 11 && SoDigitos(v) ? " com dígitos verificadores errados"
-                                                 : " deve ter 11 dígitos"));
+      if (!CpfValido(v)) Acha(linha, c, "cpf", "CPF " + Aspas(v) + ProblemaDosDigitos(v, 11));
       return;
     case TConteudo::InicioPeriodo:
-      inicio_ = DataValida(v) ? std::string(v) : std::string();
-      campoInicio_ = &c;
-      if (inicio_.empty()) DataInvalida(linha, c, v);
+      InicioPeriodo(linha, c, v);
       return;
     case TConteudo::FimPeriodo:
-      fim_ = DataValida(v) ? std::string(v) : std::string();
-      if (fim_.empty()) {
-        DataInvalida(linha, c, v);
-      } else if (!inicio_.empty() && inicio_ > fim_) {
-        // Both dates are to blame: the finding spans from the start's field to the end's.
-        anotador_.Acha(linha, campoInicio_->posicao, Fim(c), std::string(c.elemento), std::string(c.elemento),
-                       TGravidade::Erro, "periodo",
-                       "o início do período (" + inicio_ + ") é depois do fim (" + fim_ + ")");
-        inicio_.clear();
-        fim_.clear();
-      }
+      FimPeriodo(linha, c, v);
       return;
     case TConteudo::DataMovimento:
-      if (!DataValida(v)) {
-        DataInvalida(linha, c, v);
-      } else if (!inicio_.empty() && !fim_.empty() && (v < inicio_ || v > fim_)) {
-        Acha(linha, c, "fora-do-periodo",
-             "data " + std::string(v) + " fora do período do arquivo (" + inicio_ + " a " + fim_ + ")");
-      }
+      DataMovimento(linha, c, v);
       return;
     case TConteudo::QuantidadeInteira:
-    case TConteudo::Quantidade: {
-      const bool inteira = c.conteudo == TConteudo::QuantidadeInteira;
-      if (!QuantidadePositiva(v, inteira))
-        Acha(linha, c, "quantidade",
-             "quantidade " + Aspas(v) +
-                 (inteira ? " não é um número inteiro positivo"
-                          : " não é um número positivo (use ponto para as decimais)"));
+      if (!QuantidadePositiva(v, true))
+        Acha(linha, c, "quantidade", "quantidade " + Aspas(v) + " não é um número inteiro positivo");
       return;
-    }
+    case TConteudo::Quantidade:
+      if (!QuantidadePositiva(v, false))
+        Acha(linha, c, "quantidade",
+             "quantidade " + Aspas(v) + " não é um número positivo (use ponto para as decimais)");
+      return;
     case TConteudo::RegistroMs:
       if (v.size() != 13 || !SoDigitos(v))
         Acha(linha, c, "registro-ms", "registro no Ministério da Saúde " + Aspas(v) + " deve ter 13 dígitos");
@@ -81,16 +61,48 @@ void TVerificacaoCampos::Verifica(long linha, const TCampo& c, std::string_view 
       linhaTipoDocumento_ = linha;
       return;
     case TConteudo::NumeroDocumento:
-      if (linhaTipoDocumento_ == linha && tipoDocumento_ == kDocumentoCnpj) {
-        std::string digitos;
-        for (char ch : v)
-          if (ch != '.' && ch != '/' && ch != '-') digitos += ch;
-        if (!CnpjValido(digitos))
-          Acha(linha, c, "cnpj",
-               "documento do comprador de tipo CNPJ (62) " + Aspas(v) + " não é um CNPJ válido");
-      }
+      NumeroDocumento(linha, c, v);
       return;
   }
+}
+
+void TVerificacaoCampos::InicioPeriodo(long linha, const TCampo& c, std::string_view v) {
+  inicio_ = DataValida(v) ? std::string(v) : std::string();
+  campoInicio_ = &c;
+  if (inicio_.empty()) DataInvalida(linha, c, v);
+}
+
+void TVerificacaoCampos::FimPeriodo(long linha, const TCampo& c, std::string_view v) {
+  fim_ = DataValida(v) ? std::string(v) : std::string();
+  if (fim_.empty()) {
+    DataInvalida(linha, c, v);
+  } else if (!inicio_.empty() && inicio_ > fim_) {
+    // Both dates are to blame: the finding spans from the start's field to the end's.
+    anotador_.Acha(linha, campoInicio_->posicao, Fim(c), std::string(c.elemento), std::string(c.elemento),
+                   TGravidade::Erro, "periodo",
+                   "o início do período (" + inicio_ + ") é depois do fim (" + fim_ + ")");
+    inicio_.clear();
+    fim_.clear();
+  }
+}
+
+void TVerificacaoCampos::DataMovimento(long linha, const TCampo& c, std::string_view v) {
+  if (!DataValida(v)) {
+    DataInvalida(linha, c, v);
+  } else if (!inicio_.empty() && !fim_.empty() && (v < inicio_ || v > fim_)) {
+    Acha(linha, c, "fora-do-periodo",
+         "data " + std::string(v) + " fora do período do arquivo (" + inicio_ + " a " + fim_ + ")");
+  }
+}
+
+// Checked as a CNPJ when the same line's document type says so.
+void TVerificacaoCampos::NumeroDocumento(long linha, const TCampo& c, std::string_view v) {
+  if (linhaTipoDocumento_ != linha || tipoDocumento_ != kDocumentoCnpj) return;
+  std::string digitos;
+  for (char ch : v)
+    if (ch != '.' && ch != '/' && ch != '-') digitos += ch;
+  if (!CnpjValido(digitos))
+    Acha(linha, c, "cnpj", "documento do comprador de tipo CNPJ (62) " + Aspas(v) + " não é um CNPJ válido");
 }
 
 void TVerificacaoCampos::Acha(long linha, const TCampo& c, std::string codigo, std::string mensagem) {

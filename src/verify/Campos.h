@@ -19,6 +19,10 @@ class TVerificacaoCampos {
   void Verifica(long linha, const traducao::TCampo& c, std::string_view v);
 
  private:
+  void InicioPeriodo(long linha, const traducao::TCampo& c, std::string_view v);
+  void FimPeriodo(long linha, const traducao::TCampo& c, std::string_view v);
+  void DataMovimento(long linha, const traducao::TCampo& c, std::string_view v);
+  void NumeroDocumento(long linha, const traducao::TCampo& c, std::string_view v);
   void Acha(long linha, const traducao::TCampo& c, std::string codigo, std::string mensagem);
   void DataInvalida(long linha, const traducao::TCampo& c, std::string_view v);
 

@@ -23,34 +23,11 @@ void TVerificacaoLinhas::Verifica(long n, std::string_view linha, std::optional<
     return;
   }
   const std::string_view tipo = linha.substr(0, std::min<std::size_t>(2, linha.size()));
-  if (n == 1 && linha.substr(0, 3) == plataforma::kMarcaUtf8) {
-    anotador_.Acha(n, 1, 3, {}, {}, TGravidade::Erro, "marca-utf8",
-                   "o arquivo começa com a marca de ordem de bytes do UTF-8 e o tipo do registro não é "
-                   "reconhecido; grave-o em Windows-1252 (ANSI), sem a marca");
-  } else if (const auto p = plataforma::PosicaoUtf8Latino(linha); p != std::string_view::npos) {
-    const int c = static_cast<int>(p) + 1;
-    if (linhaUtf8_ == 0) linhaUtf8_ = n;
-    anotador_.Acha(n, c, c + 1, {}, {}, TGravidade::Erro, "texto-utf8",
-                   "texto gravado em UTF-8 (acentos como \"" + Texto(linha.substr(p, 2)) +
-                       "\"); o arquivo deve ser Windows-1252 (ANSI): o comunicador recusa o arquivo");
-  }
+  Codificacao(n, linha);
 
   const TRegistro* t = traducao::BuscaRegistro(tipo);
-  bool item = false;
-  bool ignorada;
-  if (grupo_ && tipo == grupo_->itens) {
-    item = true;
-    ++itensNoGrupo_;
-    ignorada = false;
-  } else {
-    FechaGrupo();
-    ignorada = t == nullptr || !t->grupo.empty();
-    if (t && !t->itens.empty()) {
-      grupo_ = t;
-      linhaGrupo_ = n;
-      itensNoGrupo_ = 0;
-    }
-  }
+  const bool item = grupo_ && tipo == grupo_->itens;
+  bool ignorada = Situa(n, t, item);
   if (ignoradaPelaTraducao) ignorada = *ignoradaPelaTraducao;
 
   if (t && t->familia == TFamilia::Fim && !ignorada) {
@@ -62,17 +39,7 @@ void TVerificacaoLinhas::Verifica(long n, std::string_view linha, std::optional<
     Ignorada(n, tipo, t);
     return;
   }
-
-  for (std::size_t i = 0; i < linha.size(); ++i) {
-    const auto b = static_cast<unsigned char>(linha[i]);
-    if (b < 0x20 && b != '\t') {
-      const int c = static_cast<int>(i) + 1;
-      anotador_.Acha(n, c, c, {}, {}, TGravidade::Aviso, "caractere-controle",
-                     "caractere de controle (código " + std::to_string(b) + ") na coluna " +
-                         std::to_string(c) + "; o XML não o admite dentro de um valor");
-      break;
-    }
-  }
+  Controle(n, linha);
   if (t) {
     const int tamanho = traducao::TamanhoDoRegistro(*t, linha);
     if (static_cast<int>(linha.size()) < tamanho)
@@ -81,6 +48,47 @@ void TVerificacaoLinhas::Verifica(long n, std::string_view linha, std::optional<
                          std::string(t->tipo) + "\" (" + std::to_string(tamanho) +
                          "): os campos que faltam vão vazios");
     Estrutura(n, *t, item);
+  }
+}
+
+void TVerificacaoLinhas::Codificacao(long n, std::string_view linha) {
+  if (n == 1 && linha.substr(0, 3) == plataforma::kMarcaUtf8) {
+    anotador_.Acha(n, 1, 3, {}, {}, TGravidade::Erro, "marca-utf8",
+                   "o arquivo começa com a marca de ordem de bytes do UTF-8 e o tipo do registro não é "
+                   "reconhecido; grave-o em Windows-1252 (ANSI), sem a marca");
+  } else if (const auto p = plataforma::PosicaoUtf8Latino(linha); p != std::string_view::npos) {
+    const int c = static_cast<int>(p) + 1;
+    if (linhaUtf8_ == 0) linhaUtf8_ = n;
+    anotador_.Acha(n, c, c + 1, {}, {}, TGravidade::Erro, "texto-utf8",
+                   "texto gravado em UTF-8 (acentos como \"" + Texto(linha.substr(p, 2)) +
+                       "\"); o arquivo deve ser Windows-1252 (ANSI): o comunicador recusa o arquivo");
+  }
+}
+
+bool TVerificacaoLinhas::Situa(long n, const TRegistro* t, bool item) {
+  if (item) {
+    ++itensNoGrupo_;
+    return false;
+  }
+  FechaGrupo();
+  if (t && !t->itens.empty()) {
+    grupo_ = t;
+    linhaGrupo_ = n;
+    itensNoGrupo_ = 0;
+  }
+  return t == nullptr || !t->grupo.empty();
+}
+
+void TVerificacaoLinhas::Controle(long n, std::string_view linha) {
+  for (std::size_t i = 0; i < linha.size(); ++i) {
+    const auto b = static_cast<unsigned char>(linha[i]);
+    if (b < 0x20 && b != '\t') {
+      const int c = static_cast<int>(i) + 1;
+      anotador_.Acha(n, c, c, {}, {}, TGravidade::Aviso, "caractere-controle",
+                     "caractere de controle (código " + std::to_string(b) + ") na coluna " +
+                         std::to_string(c) + "; o XML não o admite dentro de um valor");
+      return;
+    }
   }
 }
 

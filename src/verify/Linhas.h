@@ -33,6 +33,13 @@ class TVerificacaoLinhas {
   long LinhaUtf8() const { return linhaUtf8_; }
 
  private:
+  // Text in UTF-8, or the UTF-8 byte order mark at the start.
+  void Codificacao(long n, std::string_view linha);
+  // The line's place among groups: opens or closes a group, counts an item.
+  // True when a line of its type is skipped there.
+  bool Situa(long n, const traducao::TRegistro* t, bool item);
+  // The first control character, which XML cannot carry.
+  void Controle(long n, std::string_view linha);
   void Ignorada(long n, std::string_view tipo, const traducao::TRegistro* t);
   void Estrutura(long n, const traducao::TRegistro& t, bool item);
 
