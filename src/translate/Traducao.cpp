@@ -1,6 +1,8 @@
 #include "translate/Traducao.h"
 
+#include <span>
 #include <stdexcept>
+#include <string>
 
 #include "platform/Texto.h"
 #include "translate/Catalogo.h"
@@ -12,6 +14,13 @@
 
 namespace traducao {
 namespace {
+
+// A field of a header or query record that fills the transmission data rather
+// than an element; `campo.elemento` names the member.
+struct TCampoDeAcesso {
+  TCampo campo;
+  std::string DadosTransmissao::*destino;
+};
 
 // Credentials and environment, at the same places in both headers.
 constexpr TCampoDeAcesso kAcessoCabecalho[] = {
@@ -95,12 +104,6 @@ constexpr TDespacho kDespacho[] = {
 };
 
 }  // namespace
-
-std::span<const TCampoDeAcesso> CamposDeAcesso(std::string_view tipo) {
-  if (tipo == "01" || tipo == "31") return kAcessoCabecalho;
-  if (tipo == "41") return kAcessoConsulta;
-  return {};
-}
 
 void CatalogaCabecalhos(TCatalogador& c) {
   const auto servico = [&](std::span<const TCampoDeAcesso> campos) {
