@@ -13,8 +13,8 @@ constexpr TCampo kNotaFiscal[] = {
     {"numeroNotaFiscal", 3, 9},
     {"tipoOperacaoNotaFiscal", 12, 1},
     {"dataNotaFiscal", 13, 8, TRegra::Data},
-    {"cnpjOrigem", 21, 14},
-    {"cnpjDestino", 35, 14},
+    {"cnpjOrigem", 21, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"cnpjDestino", 35, 14, TRegra::Aparado, TConteudo::Cnpj},
 };
 
 // The parts of the sale header at the same places in records 04, 11 and 17.
@@ -29,8 +29,8 @@ constexpr TCampo kConselhoAlternativo = {"conselhoProfissional", 434, 10};
 constexpr TCampo kNomeComprador = {"nomeComprador", 167, 100};
 constexpr TCampo kComprador[] = {
     kNomeComprador,
-    {"tipoDocumento", 267, 2},
-    {"numeroDocumento", 269, 30},
+    {"tipoDocumento", 267, 2, TRegra::Aparado, TConteudo::TipoDocumento},
+    {"numeroDocumento", 269, 30, TRegra::Aparado, TConteudo::NumeroDocumento},
     {"orgaoExpedidor", 299, 7},
     {"UFEmissaoDocumento", 306, 2},
 };
@@ -47,7 +47,7 @@ constexpr TCampo kPaciente[] = {
 // Loss records 08 and 21: reason and date before the medicine on the line,
 // the date written last.
 constexpr TCampo kMotivoPerda = {"motivoPerdaMedicamento", 3, 2};
-constexpr TCampo kDataPerda = {"dataPerdaMedicamento", 5, 8, TRegra::Data};
+constexpr TCampo kDataPerda = {"dataPerdaMedicamento", 5, 8, TRegra::Data, TConteudo::DataMovimento};
 
 // clang-format on
 
@@ -101,6 +101,32 @@ void TraduzPerdaMedicamento(TSaidaXml& s, std::string_view elemento, std::span<c
   EscreveElemento(s, "medicamentoPerda", medicamento);
   s.Escreve(kDataPerda);
   s.Fecha(elemento);
+}
+
+void CatalogaGrupoNotaFiscal(TCatalogador& c, std::string_view tipo, const TGrupoNotaFiscal& g) {
+  c.Registro(tipo, TFamilia::Movimento).Le(kNotaFiscal).Le(g.data);
+  c.Item(g.tipoItem, tipo).Le(g.campos);
+}
+
+void CatalogaGrupoVenda(TCatalogador& c, std::string_view tipo, const TGrupoVenda& g,
+                        std::initializer_list<std::span<const TCampo>> item) {
+  c.Registro(tipo, TFamilia::Movimento)
+      .Le(g.tipoReceituario)
+      .Le(g.numeroNotificacao)
+      .Le(g.dataPrescricao)
+      .Le(kPrescritor)
+      .Le(kConselho)
+      .LeNaFaltaDe(kConselhoAlternativo, kConselho)
+      .Le(g.ufConselho)
+      .Le(g.uso)
+      .Le(kComprador)
+      .Le(kPaciente)
+      .Le(g.data);
+  c.Item(g.tipoItem, tipo).Le(item);
+}
+
+void CatalogaPerdaMedicamento(TCatalogador& c, std::string_view tipo, std::span<const TCampo> medicamento) {
+  c.Registro(tipo, TFamilia::Movimento).Le(kMotivoPerda).Le(medicamento).Le(kDataPerda);
 }
 
 }  // namespace traducao

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "translate/Catalogo.h"
 #include "translate/Leitor.h"
 #include "translate/Mensagem.h"
 
@@ -57,5 +58,12 @@ void TraduzGrupoVenda(TLeitor& leitor, TSaidaXml& saida, const TGrupoVenda& g);
 // A loss of one medicine (08, 21): reason and date stand at the same places,
 // the medicine's fields differ.
 void TraduzPerdaMedicamento(TSaidaXml& saida, std::string_view elemento, std::span<const TCampo> medicamento);
+
+// The same shapes in the catalogue of records: the group line and its items,
+// the sale header with its item's fields, the loss line.
+void CatalogaGrupoNotaFiscal(TCatalogador& c, std::string_view tipo, const TGrupoNotaFiscal& g);
+void CatalogaGrupoVenda(TCatalogador& c, std::string_view tipo, const TGrupoVenda& g,
+                        std::initializer_list<std::span<const TCampo>> item);
+void CatalogaPerdaMedicamento(TCatalogador& c, std::string_view tipo, std::span<const TCampo> medicamento);
 
 }  // namespace traducao

@@ -15,15 +15,15 @@ constexpr TCampo kItem10[] = {
     {"classeTerapeutica", 53, 1},
     {"codigoInsumo", 3, 5},
     {"numeroLoteInsumo", 8, 20},
-    {"insumoCNPJFornecedor", 28, 14},
-    {"quantidadeInsumo", 42, 10},
+    {"insumoCNPJFornecedor", 28, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"quantidadeInsumo", 42, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"tipoUnidade", 52, 1},
 };
 
 constexpr TGrupoNotaFiscal kEntrada09 = {
     .grupo = "entradaInsumos",
     .notaFiscal = "notaFiscalEntradaInsumo",
-    .data = {"dataRecebimentoInsumo", 49, 8, TRegra::Data},
+    .data = {"dataRecebimentoInsumo", 49, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "10",
     .item = "insumoEntrada",
     .campos = kItem10,
@@ -37,13 +37,13 @@ constexpr TCampo kUsoProlongado12 = {"usoProlongado", 61, 1};
 constexpr TCampo kInsumo12[] = {
     {"codigoInsumo", 3, 5},
     {"numeroLoteInsumo", 8, 20},
-    {"insumoCNPJFornecedor", 28, 14},
+    {"insumoCNPJFornecedor", 28, 14, TRegra::Aparado, TConteudo::Cnpj},
 };
 constexpr TCampo kFormula12[] = {
-    {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 42, 13},
+    {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 42, 13, TRegra::Aparado, TConteudo::Quantidade},
     {"unidadeDeMedidaDoInsumo", 55, 1},
     {"unidadeFarmacotecnica", 56, 1},
-    {"quantidadeDeUnidadesFarmacotecnicas", 57, 4},
+    {"quantidadeDeUnidadesFarmacotecnicas", 57, 4, TRegra::Aparado, TConteudo::Quantidade},
 };
 
 void ItemVenda12(TSaidaXml& s) {
@@ -65,7 +65,7 @@ constexpr TGrupoVenda kVenda11 = {
     .uso = {"usoInsumo", 22, 1},
     .comprador = "compradorInsumo",
     .paciente = "pacienteInsumo",
-    .data = {"dataVendaInsumo", 23, 8, TRegra::Data},
+    .data = {"dataVendaInsumo", 23, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "12",
     .item = ItemVenda12,
 };
@@ -75,15 +75,15 @@ constexpr TGrupoVenda kVenda11 = {
 constexpr TCampo kItem14[] = {
     {"codigoInsumo", 3, 5},
     {"numeroLoteInsumo", 8, 20},
-    {"insumoCNPJFornecedor", 28, 14},
-    {"quantidadeInsumo", 42, 10},
+    {"insumoCNPJFornecedor", 28, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"quantidadeInsumo", 42, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"tipoUnidade", 52, 1},
 };
 
 constexpr TGrupoNotaFiscal kTransferencia13 = {
     .grupo = "saidaInsumoTransferencia",
     .notaFiscal = "notaFiscalTransferenciaInsumo",
-    .data = {"dataTransferenciaInsumo", 49, 8, TRegra::Data},
+    .data = {"dataTransferenciaInsumo", 49, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "14",
     .item = "insumoTransferencia",
     .campos = kItem14,
@@ -97,15 +97,15 @@ constexpr TCampo kMotivoPerda15 = {"motivoPerdaInsumo", 3, 2};
 constexpr TCampo kInsumoPerda15[] = {
     {"codigoInsumo", 5, 5},
     {"numeroLoteInsumo", 10, 20},
-    {"insumoCNPJFornecedor", 30, 14},
+    {"insumoCNPJFornecedor", 30, 14, TRegra::Aparado, TConteudo::Cnpj},
 };
 constexpr TCampo kQuantidadePerda15[] = {
-    {"quantidadeInsumoPerda", 44, 10},
+    {"quantidadeInsumoPerda", 44, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"tipoUnidadePerda", 54, 1, TRegra::Bruto},
 };
 constexpr TCampo kFimPerda15[] = {
-    {"dataPerdaInsumo", 55, 8, TRegra::Data},
-    {"insumoCNPJFornecedor", 63, 14},
+    {"dataPerdaInsumo", 55, 8, TRegra::Data, TConteudo::DataMovimento},
+    {"insumoCNPJFornecedor", 63, 14, TRegra::Aparado, TConteudo::Cnpj},
 };
 
 // clang-format on
@@ -134,6 +134,14 @@ void SaidaInsumoPerda(TContexto& c) {
   s.Fecha("substanciaInsumoPerda");
   s.Escreve(kFimPerda15);
   s.Fecha("saidaInsumoPerda");
+}
+
+void CatalogaInsumos(TCatalogador& c) {
+  CatalogaGrupoNotaFiscal(c, "09", kEntrada09);
+  CatalogaGrupoVenda(c, "11", kVenda11, {std::span(&kUsoProlongado12, 1), kInsumo12, kFormula12});
+  CatalogaGrupoNotaFiscal(c, "13", kTransferencia13);
+  c.Registro("15", TFamilia::Movimento)
+      .Le({std::span(&kMotivoPerda15, 1), kInsumoPerda15, kQuantidadePerda15, kFimPerda15});
 }
 
 }  // namespace traducao

@@ -11,4 +11,7 @@ void SaidaInsumoVendaAoConsumidor(TContexto& c);  // 11 with 12 lines
 void SaidaInsumoTransferencia(TContexto& c);      // 13 with 14 lines
 void SaidaInsumoPerda(TContexto& c);              // 15
 
+// Records 09 to 15 in the catalogue.
+void CatalogaInsumos(TCatalogador& c);
+
 }  // namespace traducao

@@ -15,9 +15,9 @@ namespace {
 // every other field one position further right than on records 03 and 10.
 constexpr TCampo kMedicamento32[] = {
     {"classeTerapeutica", 3, 1},
-    {"registroMSMedicamento", 4, 13},
+    {"registroMSMedicamento", 4, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 17, 20},
-    {"quantidadeMedicamento", 37, 6},
+    {"quantidadeMedicamento", 37, 6, TRegra::Aparado, TConteudo::QuantidadeInteira},
     {"unidadeMedidaMedicamento", 43, 1},
 };
 
@@ -25,8 +25,8 @@ constexpr TCampo kInsumo33[] = {
     {"classeTerapeutica", 3, 1},
     {"codigoInsumo", 4, 5},
     {"numeroLoteInsumo", 9, 20},
-    {"insumoCNPJFornecedor", 29, 14},
-    {"quantidadeInsumo", 43, 10},
+    {"insumoCNPJFornecedor", 29, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"quantidadeInsumo", 43, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"tipoUnidade", 53, 1},
 };
 
@@ -53,6 +53,12 @@ void InventarioMedicamentos(TContexto& c) {
 
 void InventarioInsumos(TContexto& c) {
   TraduzPosicoes(c.leitor, c.mensagem.Insumos(), "33", "entradaInsumos", "insumoEntrada", kInsumo33);
+}
+
+// Consecutive lines are single records to the catalogue: none is a group's item.
+void CatalogaInventario(TCatalogador& c) {
+  c.Registro("32", TFamilia::Inventario).Le(kMedicamento32);
+  c.Registro("33", TFamilia::Inventario).Le(kInsumo33);
 }
 
 }  // namespace traducao

@@ -9,4 +9,7 @@ namespace traducao {
 void InventarioMedicamentos(TContexto& c);  // 32
 void InventarioInsumos(TContexto& c);       // 33
 
+// Records 32 and 33 in the catalogue.
+void CatalogaInventario(TCatalogador& c);
+
 }  // namespace traducao

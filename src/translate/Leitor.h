@@ -20,12 +20,29 @@ enum class TRegra {
   Data,     // YYYYMMDD written as YYYY-MM-DD, untrimmed
 };
 
+// What a field holds where the agency asks for a checked form. The translation
+// passes every value as it stands; the checker tests the field by it.
+enum class TConteudo {
+  Livre,              // nothing beyond the rule (a date rule: a calendar date)
+  Cnpj,               // 14 digits with valid check digits
+  Cpf,                // 11 digits with valid check digits
+  InicioPeriodo,      // the date that opens the file's period
+  FimPeriodo,         // the date that closes it
+  DataMovimento,      // a movement's date, within the period
+  QuantidadeInteira,  // a positive whole number
+  Quantidade,         // a positive number, decimals after a point
+  RegistroMs,         // the medicine's 13-digit registration
+  TipoDocumento,      // the buyer's document type
+  NumeroDocumento,    // the buyer's document, a CNPJ when its type says so
+};
+
 // One element filled from the line: a row of a record layout.
 struct TCampo {
   std::string_view elemento;
   int posicao;  // 1-based
   int tamanho;
   TRegra regra = TRegra::Aparado;
+  TConteudo conteudo = TConteudo::Livre;
 };
 
 std::string_view CampoBruto(std::string_view linha, int posicao, int tamanho);

@@ -11,26 +11,26 @@ namespace {
 // --- Record 16: entry of one compounded preparation ---
 
 constexpr TCampo kMedicamento16[] = {
-    {"registroMSMedicamento", 3, 13},
+    {"registroMSMedicamento", 3, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6},
+    {"quantidadeMedicamento", 36, 6, TRegra::Aparado, TConteudo::QuantidadeInteira},
     {"unidadeMedidaMedicamento", 42, 1},
-    {"quantidadeInsumo", 43, 10},
+    {"quantidadeInsumo", 43, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"unidadeDeMedidaDoInsumo", 53, 1},
 };
-constexpr TCampo kData16 = {"dataTransformacaoEntrada", 54, 8, TRegra::Data};
+constexpr TCampo kData16 = {"dataTransformacaoEntrada", 54, 8, TRegra::Data, TConteudo::DataMovimento};
 
 // --- Records 17 and 18: sale to consumer ---
 
 // The prolonged-use flag stands last on the line and is written first.
 constexpr TCampo kItem18[] = {
     {"usoProlongado", 58, 1},
-    {"registroMSMedicamento", 3, 13},
+    {"registroMSMedicamento", 3, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 36, 10},
+    {"quantidadeDeInsumoPorUnidadeFarmacotecnica", 36, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"unidadeDeMedidaDoInsumo", 46, 1},
     {"unidadeFarmacotecnica", 47, 1},
-    {"quantidadeDeUnidadesFarmacotecnicas", 48, 10},
+    {"quantidadeDeUnidadesFarmacotecnicas", 48, 10, TRegra::Aparado, TConteudo::Quantidade},
 };
 
 void ItemVenda18(TSaidaXml& s) {
@@ -48,7 +48,7 @@ constexpr TGrupoVenda kVenda17 = {
     .uso = {"usoMedicamento", 22, 1, TRegra::Bruto},
     .comprador = "compradorMedicamento",
     .paciente = "pacienteMedicamento",
-    .data = {"dataVendaMedicamento", 23, 8, TRegra::Data},
+    .data = {"dataVendaMedicamento", 23, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "18",
     .item = ItemVenda18,
 };
@@ -56,16 +56,16 @@ constexpr TGrupoVenda kVenda17 = {
 // --- Records 19 and 20: transfer ---
 
 constexpr TCampo kItem20[] = {
-    {"registroMSMedicamento", 3, 13},
+    {"registroMSMedicamento", 3, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeInsumo", 36, 10},
+    {"quantidadeInsumo", 36, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"unidadeDeMedidaDoInsumo", 46, 1},
 };
 
 constexpr TGrupoNotaFiscal kTransferencia19 = {
     .grupo = "saidaMedicamentoTransformacaoTransferencia",
     .notaFiscal = "notaFiscalTransferenciaMedicamento",
-    .data = {"dataTransferenciaMedicamento", 49, 8, TRegra::Data},
+    .data = {"dataTransferenciaMedicamento", 49, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "20",
     .item = "medicamentoTransferencia",
     .campos = kItem20,
@@ -74,9 +74,9 @@ constexpr TGrupoNotaFiscal kTransferencia19 = {
 // --- Record 21: loss ---
 
 constexpr TCampo kMedicamento21[] = {
-    {"registroMSMedicamento", 13, 13},
+    {"registroMSMedicamento", 13, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 26, 20},
-    {"quantidadeInsumo", 46, 10},
+    {"quantidadeInsumo", 46, 10, TRegra::Aparado, TConteudo::Quantidade},
     {"unidadeDeMedidaDoInsumo", 56, 1},
 };
 
@@ -102,6 +102,13 @@ void SaidaMedicamentoTransformacaoTransferencia(TContexto& c) {
 
 void SaidaMedicamentoTransformacaoPerda(TContexto& c) {
   TraduzPerdaMedicamento(c.mensagem.Medicamentos(), "saidaMedicamentoTransformacaoPerda", kMedicamento21);
+}
+
+void CatalogaManipulados(TCatalogador& c) {
+  c.Registro("16", TFamilia::Movimento).Le(kMedicamento16).Le(kData16);
+  CatalogaGrupoVenda(c, "17", kVenda17, {kItem18});
+  CatalogaGrupoNotaFiscal(c, "19", kTransferencia19);
+  CatalogaPerdaMedicamento(c, "21", kMedicamento21);
 }
 
 }  // namespace traducao

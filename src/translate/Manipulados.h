@@ -12,4 +12,7 @@ void SaidaMedicamentoTransformacaoVendaAoConsumidor(TContexto& c);  // 17 with 1
 void SaidaMedicamentoTransformacaoTransferencia(TContexto& c);      // 19 with 20 lines
 void SaidaMedicamentoTransformacaoPerda(TContexto& c);              // 21
 
+// Records 16 to 21 in the catalogue.
+void CatalogaManipulados(TCatalogador& c);
+
 }  // namespace traducao

@@ -13,16 +13,16 @@ namespace {
 // The class stands last on the line and is written first.
 constexpr TCampo kItem03[] = {
     {"classeTerapeutica", 43, 1},
-    {"registroMSMedicamento", 3, 13},
+    {"registroMSMedicamento", 3, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6},
+    {"quantidadeMedicamento", 36, 6, TRegra::Aparado, TConteudo::QuantidadeInteira},
     {"unidadeMedidaMedicamento", 42, 1},
 };
 
 constexpr TGrupoNotaFiscal kEntrada02 = {
     .grupo = "entradaMedicamentos",
     .notaFiscal = "notaFiscalEntradaMedicamento",
-    .data = {"dataRecebimentoMedicamento", 49, 8, TRegra::Data},
+    .data = {"dataRecebimentoMedicamento", 49, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "03",
     .item = "medicamentoEntrada",
     .campos = kItem03,
@@ -33,9 +33,9 @@ constexpr TGrupoNotaFiscal kEntrada02 = {
 // The prolonged-use flag stands last on the line and is written first.
 constexpr TCampo kItem05[] = {
     {"usoProlongado", 43, 1},
-    {"registroMSMedicamento", 3, 13},
+    {"registroMSMedicamento", 3, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6},
+    {"quantidadeMedicamento", 36, 6, TRegra::Aparado, TConteudo::QuantidadeInteira},
     {"unidadeMedidaMedicamento", 42, 1},
 };
 
@@ -54,7 +54,7 @@ constexpr TGrupoVenda kVenda04 = {
     .uso = {"usoMedicamento", 22, 1, TRegra::Bruto},
     .comprador = "compradorMedicamento",
     .paciente = "pacienteMedicamento",
-    .data = {"dataVendaMedicamento", 23, 8, TRegra::Data},
+    .data = {"dataVendaMedicamento", 23, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "05",
     .item = ItemVenda05,
 };
@@ -63,16 +63,16 @@ constexpr TGrupoVenda kVenda04 = {
 
 // Nothing is read beyond position 42.
 constexpr TCampo kItem07[] = {
-    {"registroMSMedicamento", 3, 13},
+    {"registroMSMedicamento", 3, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 16, 20},
-    {"quantidadeMedicamento", 36, 6},
+    {"quantidadeMedicamento", 36, 6, TRegra::Aparado, TConteudo::QuantidadeInteira},
     {"unidadeMedidaMedicamento", 42, 1},
 };
 
 constexpr TGrupoNotaFiscal kTransferencia06 = {
     .grupo = "saidaMedicamentoTransferencia",
     .notaFiscal = "notaFiscalTransferenciaMedicamento",
-    .data = {"dataTransferenciaMedicamento", 49, 8, TRegra::Data},
+    .data = {"dataTransferenciaMedicamento", 49, 8, TRegra::Data, TConteudo::DataMovimento},
     .tipoItem = "07",
     .item = "medicamentoTransferencia",
     .campos = kItem07,
@@ -82,9 +82,9 @@ constexpr TGrupoNotaFiscal kTransferencia06 = {
 
 // The item's fields, ten positions further on.
 constexpr TCampo kMedicamento08[] = {
-    {"registroMSMedicamento", 13, 13},
+    {"registroMSMedicamento", 13, 13, TRegra::Aparado, TConteudo::RegistroMs},
     {"numeroLoteMedicamento", 26, 20},
-    {"quantidadeMedicamento", 46, 6},
+    {"quantidadeMedicamento", 46, 6, TRegra::Aparado, TConteudo::QuantidadeInteira},
     {"unidadeMedidaMedicamento", 52, 1},
 };
 
@@ -106,6 +106,13 @@ void SaidaMedicamentoTransferencia(TContexto& c) {
 
 void SaidaMedicamentoPerda(TContexto& c) {
   TraduzPerdaMedicamento(c.mensagem.Medicamentos(), "saidaMedicamentoPerda", kMedicamento08);
+}
+
+void CatalogaMedicamentos(TCatalogador& c) {
+  CatalogaGrupoNotaFiscal(c, "02", kEntrada02);
+  CatalogaGrupoVenda(c, "04", kVenda04, {kItem05});
+  CatalogaGrupoNotaFiscal(c, "06", kTransferencia06);
+  CatalogaPerdaMedicamento(c, "08", kMedicamento08);
 }
 
 }  // namespace traducao

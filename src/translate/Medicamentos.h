@@ -11,4 +11,7 @@ void SaidaMedicamentoVendaAoConsumidor(TContexto& c);  // 04 with 05 lines
 void SaidaMedicamentoTransferencia(TContexto& c);      // 06 with 07 lines
 void SaidaMedicamentoPerda(TContexto& c);              // 08
 
+// Records 02 to 08 in the catalogue.
+void CatalogaMedicamentos(TCatalogador& c);
+
 }  // namespace traducao

@@ -16,6 +16,9 @@ struct TContexto {
 
 using TTratador = void (*)(TContexto&);
 
+// Each layout file describes its records to the catalogue through one.
+class TCatalogador;
+
 // How a handler leaves the reader: a single-line record leaves its own line
 // current and the loop advances; a group advances itself and returns with the
 // first line that is not one of its items current.

@@ -1,8 +1,11 @@
 #include "translate/Traducao.h"
 
+#include <span>
 #include <stdexcept>
+#include <string>
 
 #include "platform/Texto.h"
+#include "translate/Catalogo.h"
 #include "translate/Insumos.h"
 #include "translate/Inventario.h"
 #include "translate/Manipulados.h"
@@ -11,6 +14,13 @@
 
 namespace traducao {
 namespace {
+
+// A field of a header or query record that fills the transmission data rather
+// than an element; `campo.elemento` names the member.
+struct TCampoDeAcesso {
+  TCampo campo;
+  std::string DadosTransmissao::*destino;
+};
 
 // Credentials and environment, at the same places in both headers.
 constexpr TCampoDeAcesso kAcessoCabecalho[] = {
@@ -34,19 +44,19 @@ void GuardaAcesso(TContexto& c, std::span<const TCampoDeAcesso> campos) {
 }
 
 // The day each kind of message refers to: the period's end, the inventory's date.
-constexpr TCampo kFimDoPeriodo = {"dataFim", 36, 8, TRegra::Data};
+constexpr TCampo kFimDoPeriodo = {"dataFim", 36, 8, TRegra::Data, TConteudo::FimPeriodo};
 constexpr TCampo kDataDoInventario = {"data", 28, 8, TRegra::Data};
 
 constexpr TCampo kCabecalhoMovimento[] = {
-    {"cnpjEmissor", 3, 14},
-    {"cpfTransmissor", 17, 11},
-    {"dataInicio", 28, 8, TRegra::Data},
+    {"cnpjEmissor", 3, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"cpfTransmissor", 17, 11, TRegra::Aparado, TConteudo::Cpf},
+    {"dataInicio", 28, 8, TRegra::Data, TConteudo::InicioPeriodo},
     kFimDoPeriodo,
 };
 
 constexpr TCampo kCabecalhoInventario[] = {
-    {"cnpjEmissor", 3, 14},
-    {"cpfTransmissor", 17, 11},
+    {"cnpjEmissor", 3, 14, TRegra::Aparado, TConteudo::Cnpj},
+    {"cpfTransmissor", 17, 11, TRegra::Aparado, TConteudo::Cpf},
     kDataDoInventario,
 };
 
@@ -95,10 +105,16 @@ constexpr TDespacho kDespacho[] = {
 
 }  // namespace
 
-std::span<const TCampoDeAcesso> CamposDeAcesso(std::string_view tipo) {
-  if (tipo == "01" || tipo == "31") return kAcessoCabecalho;
-  if (tipo == "41") return kAcessoConsulta;
-  return {};
+void CatalogaCabecalhos(TCatalogador& c) {
+  const auto servico = [&](std::span<const TCampoDeAcesso> campos) {
+    for (const TCampoDeAcesso& a : campos) c.LeParaServico(a.campo);
+  };
+  c.Registro("01", TFamilia::Cabecalho).Le(kCabecalhoMovimento);
+  servico(kAcessoCabecalho);
+  c.Registro("31", TFamilia::Cabecalho).Le(kCabecalhoInventario);
+  servico(kAcessoCabecalho);
+  c.Registro("41", TFamilia::Consulta);
+  servico(kAcessoConsulta);
 }
 
 void Traduz(const std::string& arquivoEntrada, TMensagem& mensagem, DadosTransmissao& dados,

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "support/Apoio.h"
+#include "translate/Catalogo.h"
 #include "translate/Traducao.h"
 
 namespace registros {
@@ -21,52 +22,49 @@ using traducao::TRegra;
 // Beyond the last position any layout reads.
 constexpr std::size_t kLargura = 600;
 
+// What the document says of a record type beyond its fields.
 struct Registro {
   std::string_view tipo;
   std::string_view titulo;
   std::string_view descricao;
-  // The lines a sample needs before this one: its header, and for an item its group line.
-  std::vector<std::string_view> antes;
 };
 
+// One row per record type of the catalogue but the end record, whose section closes the document.
 const std::vector<Registro>& Registros() {
   static const std::vector<Registro> r = {
-      {"01", "movement header", "Opens a movement file; the root is `mensagemSNGPC`.", {}},
-      {"02", "medicine purchase: invoice", "Opens a group; its 03 lines follow it.", {"01"}},
-      {"03", "medicine purchase: item", "One per medicine, after its 02 line.", {"01", "02"}},
-      {"04", "medicine sale to consumer: prescription", "Opens a group; its 05 lines follow it.", {"01"}},
-      {"05", "medicine sale to consumer: item", "One per medicine, after its 04 line.", {"01", "04"}},
-      {"06", "medicine transfer: invoice", "Opens a group; its 07 lines follow it.", {"01"}},
-      {"07", "medicine transfer: item", "One per medicine, after its 06 line.", {"01", "06"}},
-      {"08", "medicine loss", "A single line.", {"01"}},
-      {"09", "ingredient purchase: invoice", "Opens a group; its 10 lines follow it.", {"01"}},
-      {"10", "ingredient purchase: item", "One per ingredient, after its 09 line.", {"01", "09"}},
-      {"11", "ingredient sale to consumer: prescription", "Opens a group; its 12 lines follow it.", {"01"}},
-      {"12", "ingredient sale to consumer: item", "One per ingredient, after its 11 line.", {"01", "11"}},
-      {"13", "ingredient transfer: invoice", "Opens a group; its 14 lines follow it.", {"01"}},
-      {"14", "ingredient transfer: item", "One per ingredient, after its 13 line.", {"01", "13"}},
-      {"15", "ingredient loss", "A single line.", {"01"}},
-      {"16", "compounded medicine: entry", "A single line.", {"01"}},
-      {"17",
-       "compounded medicine sale to consumer: prescription",
-       "Opens a group; its 18 lines follow it.",
-       {"01"}},
-      {"18",
-       "compounded medicine sale to consumer: item",
-       "One per medicine, after its 17 line.",
-       {"01", "17"}},
-      {"19", "compounded medicine transfer: invoice", "Opens a group; its 20 lines follow it.", {"01"}},
-      {"20", "compounded medicine transfer: item", "One per medicine, after its 19 line.", {"01", "19"}},
-      {"21", "compounded medicine loss", "A single line.", {"01"}},
-      {"31", "inventory header", "Opens an inventory file; the root is `mensagemSNGPCInventario`.", {}},
-      {"32", "inventory of medicines", "One line per stock position, after the 31 line.", {"31"}},
-      {"33", "inventory of ingredients", "One line per stock position, after the 31 line.", {"31"}},
-      {"41",
-       "query",
-       "Asks the service about a file sent earlier, by its digest, instead of sending one.",
-       {}},
+      {"01", "movement header", "Opens a movement file; the root is `mensagemSNGPC`."},
+      {"02", "medicine purchase: invoice", "Opens a group; its 03 lines follow it."},
+      {"03", "medicine purchase: item", "One per medicine, after its 02 line."},
+      {"04", "medicine sale to consumer: prescription", "Opens a group; its 05 lines follow it."},
+      {"05", "medicine sale to consumer: item", "One per medicine, after its 04 line."},
+      {"06", "medicine transfer: invoice", "Opens a group; its 07 lines follow it."},
+      {"07", "medicine transfer: item", "One per medicine, after its 06 line."},
+      {"08", "medicine loss", "A single line."},
+      {"09", "ingredient purchase: invoice", "Opens a group; its 10 lines follow it."},
+      {"10", "ingredient purchase: item", "One per ingredient, after its 09 line."},
+      {"11", "ingredient sale to consumer: prescription", "Opens a group; its 12 lines follow it."},
+      {"12", "ingredient sale to consumer: item", "One per ingredient, after its 11 line."},
+      {"13", "ingredient transfer: invoice", "Opens a group; its 14 lines follow it."},
+      {"14", "ingredient transfer: item", "One per ingredient, after its 13 line."},
+      {"15", "ingredient loss", "A single line."},
+      {"16", "compounded medicine: entry", "A single line."},
+      {"17", "compounded medicine sale to consumer: prescription", "Opens a group; its 18 lines follow it."},
+      {"18", "compounded medicine sale to consumer: item", "One per medicine, after its 17 line."},
+      {"19", "compounded medicine transfer: invoice", "Opens a group; its 20 lines follow it."},
+      {"20", "compounded medicine transfer: item", "One per medicine, after its 19 line."},
+      {"21", "compounded medicine loss", "A single line."},
+      {"31", "inventory header", "Opens an inventory file; the root is `mensagemSNGPCInventario`."},
+      {"32", "inventory of medicines", "One line per stock position, after the 31 line."},
+      {"33", "inventory of ingredients", "One line per stock position, after the 31 line."},
+      {"41", "query", "Asks the service about a file sent earlier, by its digest, instead of sending one."},
   };
   return r;
+}
+
+const Registro& Descricao(std::string_view tipo) {
+  for (const Registro& r : Registros())
+    if (r.tipo == tipo) return r;
+  throw std::runtime_error("record " + std::string(tipo) + " has no title in the document");
 }
 
 std::string Cheia(std::string_view tipo) {
@@ -182,12 +180,17 @@ std::string Posicao(const TCampo& c) {
   return "position " + std::to_string(c.posicao);
 }
 
+struct Linha {
+  Elemento e;
+  std::string nota;
+};
+
 // A record's rows: the elements of a full line, those that stand in for a
 // blank field, and what blanking each field does to the others.
-void EscreveRegistro(std::ostringstream& md, const Registro& r) {
+std::vector<Linha> Tabela(std::string_view tipo) {
   std::vector<std::string> linhas;
-  for (std::string_view t : r.antes) linhas.push_back(Cheia(t));
-  linhas.push_back(Cheia(r.tipo));
+  for (std::string_view t : apoio::TiposAntes(tipo)) linhas.push_back(Cheia(t));
+  linhas.push_back(Cheia(tipo));
   const long numero = static_cast<long>(linhas.size());
 
   const std::vector<Elemento> cheia = Traduz(linhas, numero);
@@ -219,10 +222,6 @@ void EscreveRegistro(std::ostringstream& md, const Registro& r) {
       notas[i].push_back("left out when blank");
   }
 
-  struct Linha {
-    Elemento e;
-    std::string nota;
-  };
   std::vector<Linha> tabela;
   for (std::size_t i = 0; i < cheia.size(); ++i) {
     std::string nota;
@@ -233,7 +232,12 @@ void EscreveRegistro(std::ostringstream& md, const Registro& r) {
     if (std::none_of(tabela.begin(), tabela.end(), [&](const Linha& l) { return l.e == extra.first; }))
       tabela.push_back({extra.first, extra.second});
   std::stable_sort(tabela.begin(), tabela.end(), [](const Linha& a, const Linha& b) { return a.e < b.e; });
+  return tabela;
+}
 
+void EscreveRegistro(std::ostringstream& md, const traducao::TRegistro& registro) {
+  const Registro& r = Descricao(registro.tipo);
+  const std::vector<Linha> tabela = Tabela(r.tipo);
   md << "## " << r.tipo << ": " << r.titulo << "\n\n" << r.descricao << "\n\n";
   if (!tabela.empty()) {
     md << "| Position | Length | Element | Within | Rule | Note |\n"
@@ -243,14 +247,16 @@ void EscreveRegistro(std::ostringstream& md, const Registro& r) {
          << " | " << Codigo(l.e.dentro) << " | " << NomeRegra(l.e.campo.regra) << " | " << l.nota << " |\n";
     md << "\n";
   }
-  const auto acesso = traducao::CamposDeAcesso(r.tipo);
-  if (!acesso.empty()) {
+  std::vector<const TCampo*> servico;
+  for (const traducao::TCampoDoRegistro& c : registro.campos)
+    if (c.paraServico) servico.push_back(c.campo);
+  if (!servico.empty()) {
     md << (tabela.empty() ? "Read for the service call:"
                           : "Read for the service call, not written to the message:")
        << "\n\n| Position | Length | Value | Rule |\n|---:|---:|---|---|\n";
-    for (const auto& a : acesso)
-      md << "| " << a.campo.posicao << " | " << a.campo.tamanho << " | " << Codigo(a.campo.elemento) << " | "
-         << NomeRegra(a.campo.regra) << " |\n";
+    for (const TCampo* c : servico)
+      md << "| " << c->posicao << " | " << c->tamanho << " | " << Codigo(c->elemento) << " | "
+         << NomeRegra(c->regra) << " |\n";
     md << "\n";
   }
 }
@@ -259,9 +265,15 @@ void EscreveRegistro(std::ostringstream& md, const Registro& r) {
 
 std::vector<std::string_view> TiposDocumentados() {
   std::vector<std::string_view> tipos;
-  for (const Registro& r : Registros()) tipos.push_back(r.tipo);
-  tipos.push_back("99");
+  for (const traducao::TRegistro& r : traducao::Catalogo()) tipos.push_back(r.tipo);
   return tipos;
+}
+
+std::vector<TCampo> CamposLidos(std::string_view tipo) {
+  apoio::DiretorioTemporario dir;
+  std::vector<TCampo> campos;
+  for (const Linha& l : Tabela(tipo)) campos.push_back(l.e.campo);
+  return campos;
 }
 
 std::string Documento() {
@@ -285,7 +297,8 @@ std::string Documento() {
         "A group line and its item lines make one group element; the group's date\n"
         "is written after its items. Lines of any other type, and item lines outside\n"
         "their group, are skipped. The file must end with the record 99.\n\n";
-  for (const Registro& r : Registros()) EscreveRegistro(md, r);
+  for (const traducao::TRegistro& r : traducao::Catalogo())
+    if (r.familia != traducao::TFamilia::Fim) EscreveRegistro(md, r);
   md << "## 99: end of file\n\n"
         "Required; it holds no field, and nothing after it is read. A file that ends\n"
         "without it is never submitted.\n";

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "docs/Registros.h"
 #include "support/Apoio.h"
+#include "translate/Catalogo.h"
 #include "translate/Traducao.h"
 
 namespace {
@@ -42,5 +46,34 @@ TEST(Registros, EveryTypeReadIsDocumented) {
     EXPECT_FALSE(dados.Consulta);
   }
 }
+
+// The catalogue lists, for each type, every field the translation fills in
+// the message from such a line, with its position, length and rule: the
+// checker and the tests' samples rely on it.
+class CatalogoDoTipo : public testing::TestWithParam<std::string_view> {};
+
+TEST_P(CatalogoDoTipo, ListsTheFieldsTheTranslationReads) {
+  const auto Chave = [](const traducao::TCampo& c) {
+    return std::make_tuple(c.posicao, c.tamanho, std::string(c.elemento), static_cast<int>(c.regra));
+  };
+  std::vector<std::tuple<int, int, std::string, int>> catalogo, lidos;
+  for (const traducao::TCampoDoRegistro& c : traducao::BuscaRegistro(GetParam())->campos)
+    if (!c.paraServico) catalogo.push_back(Chave(*c.campo));
+  for (const traducao::TCampo& c : registros::CamposLidos(GetParam())) lidos.push_back(Chave(c));
+  std::sort(catalogo.begin(), catalogo.end());
+  std::sort(lidos.begin(), lidos.end());
+  EXPECT_EQ(catalogo, lidos);
+}
+
+// Every type but the end record, which holds no field.
+std::vector<std::string_view> TiposComCampos() {
+  std::vector<std::string_view> tipos;
+  for (const traducao::TRegistro& r : traducao::Catalogo())
+    if (r.familia != traducao::TFamilia::Fim) tipos.push_back(r.tipo);
+  return tipos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registros, CatalogoDoTipo, testing::ValuesIn(TiposComCampos()),
+                         [](const auto& caso) { return "Tipo" + std::string(caso.param); });
 
 }  // namespace

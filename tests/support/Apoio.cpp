@@ -390,6 +390,7 @@ std::vector<std::string> LinhasRetorno(const std::string& conteudo) {
 
 }  // namespace apoio
 
+#include "translate/Catalogo.h"
 #include "translate/Mensagem.h"
 #include "translate/Traducao.h"
 
@@ -413,6 +414,16 @@ std::string SemDeclaracao(const std::string& xml) {
 }  // namespace apoio
 
 namespace apoio {
+namespace {
+
+// A type the catalogue lacks is a mistake of the test itself.
+const traducao::TRegistro& Registro(std::string_view tipo) {
+  const traducao::TRegistro* r = traducao::BuscaRegistro(tipo);
+  if (!r) throw std::logic_error("no record of type " + std::string(tipo));
+  return *r;
+}
+
+}  // namespace
 
 std::string Elemento(std::string_view nome, std::string_view conteudo) {
   std::string e;
@@ -477,7 +488,7 @@ Linha LinhaVenda(std::string_view tipo, const Venda& v) {
       .Em(412, v.unidadeIdade)
       .Em(413, v.sexo)
       .Em(414, v.cid)
-      .Ate(443);
+      .Ate(traducao::TamanhoMaximo(Registro(tipo)));
 }
 
 Linha Exemplo(std::string_view tipo) {
@@ -563,6 +574,14 @@ Linha Exemplo(std::string_view tipo) {
         .Em(53, "1");
   ADD_FAILURE() << "no sample line of type " << tipo;
   return Linha(tipo);
+}
+
+std::vector<std::string_view> TiposAntes(std::string_view tipo) {
+  const traducao::TRegistro& r = Registro(tipo);
+  std::vector<std::string_view> tipos;
+  if (!r.cabecalho.empty()) tipos.push_back(r.cabecalho);
+  if (!r.grupo.empty()) tipos.push_back(r.grupo);
+  return tipos;
 }
 
 Corpo TraduzCorpo(const std::vector<std::string>& linhas, const std::string& cabecalho) {

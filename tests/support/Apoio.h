@@ -213,6 +213,11 @@ Linha LinhaVenda(std::string_view tipo, const Venda& venda = {});
 // 05, 07, 08, 10, 12, 14, 15, 16, 18, 21, 32 or 33.
 Linha Exemplo(std::string_view tipo);
 
+// The types of the lines a record of type `tipo` needs before it to be read,
+// from the catalogue of records: its file's header and, for an item, its
+// group's first line.
+std::vector<std::string_view> TiposAntes(std::string_view tipo);
+
 // What the two containers hold after translating `cabecalho`, `linhas` and the end record.
 struct Corpo {
   std::string medicamentos, insumos;
