@@ -328,10 +328,7 @@ std::string TLeitorXml::Valor() const {
   return Constante(xmlTextReaderConstValue(estado_->leitor));
 }
 
-namespace {
-
-// As libxml2's serialiser escapes them.
-std::string EscapaTexto(std::string_view s) {
+std::string TextoXml(std::string_view s) {
   std::string r;
   r.reserve(s.size());
   for (const char c : s) switch (c) {
@@ -353,6 +350,8 @@ std::string EscapaTexto(std::string_view s) {
   return r;
 }
 
+namespace {
+
 std::string EscapaAtributo(std::string_view s) {
   std::string r;
   for (const char c : s) switch (c) {
@@ -366,7 +365,7 @@ std::string EscapaAtributo(std::string_view s) {
         r += "&#9;";
         break;
       default:
-        r += EscapaTexto(std::string_view(&c, 1));
+        r += TextoXml(std::string_view(&c, 1));
     }
   return r;
 }
@@ -425,7 +424,7 @@ void TCopiaXml::Acrescenta(const TLeitorXml& leitor) {
       break;
     case Tipo::Texto:
     case Tipo::Espacos:
-      Escreve(EscapaTexto(leitor.Valor()));
+      Escreve(TextoXml(leitor.Valor()));
       break;
     case Tipo::Cdata:
       Escreve("<![CDATA[");
