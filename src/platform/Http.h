@@ -132,8 +132,12 @@ class TClienteHttp {
                       TConexaoHttp conexao = TConexaoHttp::Mantida);
 
  private:
-  struct Estado;
-  std::unique_ptr<Estado> estado_;
+  // Each port's one exchange: a GET when `corpo` is null, a POST of it otherwise.
+  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                        TCorpoPedido* corpo, TConexaoHttp conexao);
+
+  struct Interno;
+  std::unique_ptr<Interno> interno_;
 };
 
 }  // namespace plataforma

@@ -123,8 +123,8 @@ class TLeitorXml {
 
  private:
   friend class TCopiaXml;
-  struct Estado;
-  std::unique_ptr<Estado> estado_;
+  struct Interno;
+  std::unique_ptr<Interno> interno_;
 };
 
 // Text as XML character data, escaped as libxml2's serialiser escapes it: '&',

@@ -52,14 +52,14 @@ TEST(Json, EachByteThatIsNotUtf8BecomesTheReplacementCharacter) {
     std::string texto, json;
   };
   const Caso casos[] = {
-      {"senha\xE9", "\"senha" + r + "\""},                  // a Latin-1 byte
-      {"\xE9\"", "\"" + r + "\\\"\""},                      // the quote after it is still escaped
-      {"\xC3", "\"" + r + "\""},                            // a sequence cut short at the end
-      {"\xE2\x82x", "\"" + r + r + "x\""},                  // cut short before a letter
-      {"\xC0\xAF", "\"" + r + r + "\""},                    // an overlong "/"
-      {"\xED\xA0\x80", "\"" + r + r + r + "\""},            // a surrogate
-      {"\xF4\x90\x80\x80", "\"" + r + r + r + r + "\""},    // past U+10FFFF
-      {"\x80\n\xFF", "\"" + r + "\\n" + r + "\""},          // stray bytes around a control
+      {"senha\xE9", "\"senha" + r + "\""},                // a Latin-1 byte
+      {"\xE9\"", "\"" + r + "\\\"\""},                    // the quote after it is still escaped
+      {"\xC3", "\"" + r + "\""},                          // a sequence cut short at the end
+      {"\xE2\x82x", "\"" + r + r + "x\""},                // cut short before a letter
+      {"\xC0\xAF", "\"" + r + r + "\""},                  // an overlong "/"
+      {"\xED\xA0\x80", "\"" + r + r + r + "\""},          // a surrogate
+      {"\xF4\x90\x80\x80", "\"" + r + r + r + r + "\""},  // past U+10FFFF
+      {"\x80\n\xFF", "\"" + r + "\\n" + r + "\""},        // stray bytes around a control
       {"ok \xF0\x9F\x98\x80 \xFE", "\"ok \xF0\x9F\x98\x80 " + r + "\""},
   };
   for (const Caso& c : casos) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "platform/Json.h"
 #include "platform/Resumo.h"
 #include "sandbox/Sandbox.h"
 #include "submit/Base64.h"
-#include "platform/Json.h"
 #include "support/Apoio.h"
 
 using namespace teste_sandbox;
