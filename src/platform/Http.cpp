@@ -3,6 +3,10 @@
 
 namespace plataforma {
 
+const TOpcoesHttp& TClienteHttp::Opcoes() const {
+  return opcoes_;
+}
+
 TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
                                   std::string_view corpo, TConexaoHttp conexao) {
   TCorpoTexto texto(corpo);

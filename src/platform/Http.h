@@ -136,6 +136,8 @@ class TClienteHttp {
   TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
                         TCorpoPedido* corpo, TConexaoHttp conexao);
 
+  TOpcoesHttp opcoes_;
+  // The port's state; it holds opcoes_ by reference.
   struct Interno;
   std::unique_ptr<Interno> interno_;
 };

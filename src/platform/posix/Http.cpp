@@ -33,12 +33,12 @@ void IniciaBiblioteca() {
 }  // namespace
 
 struct TClienteHttp::Interno {
-  explicit Interno(TOpcoesHttp o) : opcoes(std::move(o)) {}
+  explicit Interno(const TOpcoesHttp& o) : opcoes(o) {}
 
   // Attempts at a connection whose connect() a signal interrupted.
   static constexpr int kTentativasConexao = 3;
 
-  TOpcoesHttp opcoes;
+  const TOpcoesHttp& opcoes;
   CURL* curl = nullptr;
   TRespostaHttp resposta;
   bool excedeu = false;
@@ -231,12 +231,9 @@ struct TClienteHttp::Interno {
   }
 };
 
-TClienteHttp::TClienteHttp(TOpcoesHttp opcoes) : interno_(std::make_unique<Interno>(std::move(opcoes))) {}
+TClienteHttp::TClienteHttp(TOpcoesHttp opcoes)
+    : opcoes_(std::move(opcoes)), interno_(std::make_unique<Interno>(opcoes_)) {}
 TClienteHttp::~TClienteHttp() = default;
-
-const TOpcoesHttp& TClienteHttp::Opcoes() const {
-  return interno_->opcoes;
-}
 
 TRespostaHttp TClienteHttp::Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
                                     TCorpoPedido* corpo, TConexaoHttp conexao) {

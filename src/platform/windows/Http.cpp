@@ -62,9 +62,9 @@ std::string Consulta(HINTERNET pedido, DWORD qual) {
 }  // namespace
 
 struct TClienteHttp::Interno {
-  explicit Interno(TOpcoesHttp o) : opcoes(std::move(o)) {}
+  explicit Interno(const TOpcoesHttp& o) : opcoes(o) {}
 
-  TOpcoesHttp opcoes;
+  const TOpcoesHttp& opcoes;
   TAlca sessao;
   // Where the exchange under way stands, for a failure to tell.
   TFaseHttp fase = TFaseHttp::Conexao;
@@ -267,12 +267,9 @@ struct TClienteHttp::Interno {
   }
 };
 
-TClienteHttp::TClienteHttp(TOpcoesHttp opcoes) : interno_(std::make_unique<Interno>(std::move(opcoes))) {}
+TClienteHttp::TClienteHttp(TOpcoesHttp opcoes)
+    : opcoes_(std::move(opcoes)), interno_(std::make_unique<Interno>(opcoes_)) {}
 TClienteHttp::~TClienteHttp() = default;
-
-const TOpcoesHttp& TClienteHttp::Opcoes() const {
-  return interno_->opcoes;
-}
 
 TRespostaHttp TClienteHttp::Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
                                     TCorpoPedido* corpo, TConexaoHttp conexao) {
