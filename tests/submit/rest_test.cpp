@@ -388,7 +388,7 @@ TEST_F(ClienteRest, ALoginThatIsNotUtf8IsRefusedBeforeAnyCall) {
       {"e", "\xC3", "O valor de Senha não é texto UTF-8 válido."},
   };
   for (const Caso& c : casos) {
-    ApiLocal api(TokenOuRecibo);
+    ApiLocal api([](const Pedido& p, int) { return TokenOuRecibo(p); });
     try {
       Cliente(api).EnviaArquivo(c.email, c.senha, {"envio.xml", 4}, TFormaCorpoRest::Xml);
       ADD_FAILURE() << c.mensagem;
