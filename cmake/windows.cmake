@@ -1,11 +1,11 @@
 # The Windows build (mingw-w64 cross build, see scripts/build-windows): the
-# static libxml2 and libzip from TRAMALDO_MINGW_PREFIX under the names the
-# native build gets from pkg-config, the Windows port of the platform, a
-# windowless executable carrying a version resource, everything linked statically.
+# static libxml2 (and libzip, for the tests) from TRAMALDO_MINGW_PREFIX under
+# the names the native build gets from pkg-config, the Windows port of the
+# platform, a windowless executable carrying a version resource, everything
+# linked statically.
 
 set(TRAMALDO_MINGW_PREFIX "$ENV{TRAMALDO_MINGW_PREFIX}" CACHE PATH "Static libxml2 and libzip for Windows")
 find_library(_libxml2 NAMES xml2 libxml2 PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
-find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
 find_library(_libz NAMES libz.a z REQUIRED)
 
 add_library(PkgConfig::LIBXML2 INTERFACE IMPORTED)
@@ -16,10 +16,14 @@ target_link_libraries(PkgConfig::LIBXML2 INTERFACE ${_libxml2} ws2_32)
 add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::ZLIB INTERFACE ${_libz})
 
-add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
-target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/include)
-target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
-target_link_libraries(PkgConfig::LIBZIP INTERFACE ${_libzip} ${_libz} advapi32 bcrypt)
+# Only the tests read archives.
+if(BUILD_TESTING)
+  find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
+  add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
+  target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/include)
+  target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
+  target_link_libraries(PkgConfig::LIBZIP INTERFACE ${_libzip} ${_libz} advapi32 bcrypt)
+endif()
 
 # GCC 12 warns falsely about overlapping copies inside libstdc++'s string
 # concatenation when mingw's -O3 inlines it (GCC bug 105329).
@@ -29,8 +33,17 @@ add_compile_options(-Wno-restrict)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 function(tramaldo_windows_platform)
-  file(GLOB _port CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/*.cpp)
-  target_sources(tramaldo_platform PRIVATE ${_port})
+  target_sources(tramaldo_platform PRIVATE
+    src/platform/windows/Aplicacao.cpp
+    src/platform/windows/Arquivos.cpp
+    src/platform/windows/GravacaoInteira.cpp
+    src/platform/windows/Http.cpp
+    src/platform/windows/Largo.cpp
+    src/platform/windows/Processo.cpp
+    src/platform/windows/Relogio.cpp
+    src/platform/windows/Resumo.cpp
+    src/platform/windows/Trava.cpp
+    src/platform/windows/Versao.cpp)
   # Unicode Windows API throughout; no min/max macros.
   target_compile_definitions(tramaldo_platform PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                                                        _WIN32_WINNT=0x0601)

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   try {
     const sandbox::TChamadaSoap chamada = sandbox::LeRequisicao(corpo);
     resposta = sandbox::RespostaSoap(chamada.operacao, Servico().Executa(chamada).texto);
-  } catch (const sandbox::EFalhaSoap& e) {
+  } catch (const sandbox::EPedidoRecusado& e) {
     resposta = sandbox::FaultSoap(e.Codigo(), e.what());
   } catch (const std::exception& e) {
     resposta = sandbox::FaultSoap("Server", std::string("Erro interno do tramaldo-sandbox: ") + e.what());

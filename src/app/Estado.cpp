@@ -1,7 +1,6 @@
 #include "app/Estado.h"
 
-#include <cstdio>
-
+#include "platform/Json.h"
 #include "platform/Texto.h"
 
 namespace aplicacao {
@@ -9,31 +8,7 @@ namespace aplicacao {
 namespace {
 
 void Texto(std::string& json, std::string_view s) {
-  json += '"';
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t codigo;
-    const std::size_t n = plataforma::SequenciaUtf8(s, i, codigo);
-    if (n == 0) {
-      json += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    const char c = s[i];
-    if (n == 1 && (c == '"' || c == '\\')) {
-      json += '\\';
-      json += c;
-    } else if (n == 1 && (c == '\n' || c == '\r' || c == '\t')) {
-      json += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
-    } else if (n == 1 && static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      json += escape;
-    } else {
-      json.append(s.substr(i, n));
-    }
-    i += n;
-  }
-  json += '"';
+  json += plataforma::TextoJson(s);
 }
 
 void TextoOuNulo(std::string& json, const std::optional<std::string>& s) {

@@ -1,32 +1,14 @@
 #include "app/Segredo.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
-#include "submit/Json.h"
+#include "platform/Json.h"
+#include "platform/Texto.h"
+#include "platform/Xml.h"
 
 namespace aplicacao {
 namespace {
-
-std::string ComoTextoXml(std::string_view s) {
-  std::string r;
-  for (const char c : s) {
-    if (c == '&')
-      r += "&amp;";
-    else if (c == '<')
-      r += "&lt;";
-    else if (c == '>')
-      r += "&gt;";
-    else if (c == '"')
-      r += "&quot;";
-    else if (c == '\'')
-      r += "&apos;";
-    else
-      r += c;
-  }
-  return r;
-}
 
 void Substitui(std::string& texto, std::string_view forma) {
   if (forma.empty()) return;
@@ -38,17 +20,26 @@ void Substitui(std::string& texto, std::string_view forma) {
 
 std::string SemSegredo(std::string texto, std::string_view segredo) {
   if (segredo.empty()) return texto;
-  std::vector<std::string> formas = {std::string(segredo), ComoTextoXml(segredo)};
-  // Only the characters an XML writer must escape; quotes may have gone as they are.
-  std::string parcial;
-  for (const char c : segredo)
-    parcial += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-  formas.push_back(std::move(parcial));
-  try {
-    const std::string json = submissao::TextoJson(segredo, "Senha");
+  std::vector<std::string> formas = {std::string(segredo)};
+  // XML text as the requests carry it, and as another writer may echo it: quotes
+  // as entities, CR as it is.
+  const std::string xml = plataforma::TextoXml(segredo);
+  std::string comAspas;
+  for (const char c : xml) comAspas += c == '"' ? "&quot;" : c == '\'' ? "&apos;" : std::string(1, c);
+  for (const std::string& forma : {xml, comAspas}) {
+    formas.push_back(forma);
+    std::string crLiteral;
+    for (std::size_t i = 0; i < forma.size(); ++i) {
+      const bool referencia = forma.compare(i, 5, "&#13;") == 0;
+      crLiteral += referencia ? '\r' : forma[i];
+      if (referencia) i += 4;
+    }
+    formas.push_back(std::move(crLiteral));
+  }
+  // Text that is not UTF-8 could not have gone in a JSON request.
+  if (plataforma::Utf8Valido(segredo)) {
+    const std::string json = plataforma::TextoJson(segredo);
     formas.push_back(json.substr(1, json.size() - 2));
-  } catch (const std::exception&) {
-    // Not UTF-8: no JSON request could have carried it.
   }
   // The longest first, so that a shorter form never leaves part of a longer one.
   std::sort(formas.begin(), formas.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });

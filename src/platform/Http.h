@@ -132,8 +132,14 @@ class TClienteHttp {
                       TConexaoHttp conexao = TConexaoHttp::Mantida);
 
  private:
-  struct Estado;
-  std::unique_ptr<Estado> estado_;
+  // Each port's one exchange: a GET when `corpo` is null, a POST of it otherwise.
+  TRespostaHttp Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                        TCorpoPedido* corpo, TConexaoHttp conexao);
+
+  TOpcoesHttp opcoes_;
+  // The port's state; it holds opcoes_ by reference.
+  struct Interno;
+  std::unique_ptr<Interno> interno_;
 };
 
 }  // namespace plataforma

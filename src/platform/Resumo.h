@@ -41,8 +41,8 @@ class TMd5Continuo {
   std::string Hex();
 
  private:
-  struct Estado;
-  std::unique_ptr<Estado> estado_;
+  struct Interno;
+  std::unique_ptr<Interno> interno_;
 };
 
 }  // namespace plataforma

@@ -218,11 +218,11 @@ std::string TElementoXml::ComoXml() const {
   return xml;
 }
 
-struct TLeitorXml::Estado {
+struct TLeitorXml::Interno {
   xmlTextReaderPtr leitor = nullptr;
   TErros erros;
 
-  ~Estado() { xmlFreeTextReader(leitor); }
+  ~Interno() { xmlFreeTextReader(leitor); }
 
   [[noreturn]] void Falha() const {
     throw EXml(EXml::Motivo::MalFormado, TextoDoParser(erros.fatal, erros.erro));
@@ -241,39 +241,39 @@ std::string Constante(const xmlChar* s) {
 
 }  // namespace
 
-TLeitorXml::TLeitorXml(std::string_view bytes) : estado_(std::make_unique<Estado>()) {
+TLeitorXml::TLeitorXml(std::string_view bytes) : interno_(std::make_unique<Interno>()) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw EXml(EXml::Motivo::GrandeDemais, "");
   // The reader has no words for no bytes at all; the parser's own are these.
   if (bytes.empty()) TDocumentoXml vazio(bytes);
   xmlInitParser();
-  TTratadoresDaLeitura tratadores(estado_->erros);
+  TTratadoresDaLeitura tratadores(interno_->erros);
   // The answer as a whole is capped before it gets here. The reader keeps its
   // parser context to itself: a DOCTYPE is refused as the node it makes, still
   // before any entity it declares could be referred to.
-  estado_->leitor = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                       OpcoesXmlSeguras(true));
-  if (!estado_->leitor) throw EXml(EXml::Motivo::SemLeitor, "");
-  xmlTextReaderSetStructuredErrorHandler(estado_->leitor, GuardaErroLeitor, &estado_->erros);
+  interno_->leitor = xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                        OpcoesXmlSeguras(true));
+  if (!interno_->leitor) throw EXml(EXml::Motivo::SemLeitor, "");
+  xmlTextReaderSetStructuredErrorHandler(interno_->leitor, GuardaErroLeitor, &interno_->erros);
 }
 
 TLeitorXml::~TLeitorXml() = default;
 
 bool TLeitorXml::Avanca() {
-  TTratadoresDaLeitura tratadores(estado_->erros);
-  const int r = xmlTextReaderRead(estado_->leitor);
-  if (r < 0 || !estado_->erros.fatal.empty()) estado_->Falha();
+  TTratadoresDaLeitura tratadores(interno_->erros);
+  const int r = xmlTextReaderRead(interno_->leitor);
+  if (r < 0 || !interno_->erros.fatal.empty()) interno_->Falha();
   if (r == 0) {
     // Namespace errors let the parser go on; the document still fails.
-    if (!estado_->erros.erro.empty()) estado_->Falha();
+    if (!interno_->erros.erro.empty()) interno_->Falha();
     return false;
   }
-  if (xmlTextReaderNodeType(estado_->leitor) == XML_READER_TYPE_DOCUMENT_TYPE)
+  if (xmlTextReaderNodeType(interno_->leitor) == XML_READER_TYPE_DOCUMENT_TYPE)
     throw EXml(EXml::Motivo::Doctype, "");
   return true;
 }
 
 TLeitorXml::Tipo TLeitorXml::TipoNo() const {
-  switch (xmlTextReaderNodeType(estado_->leitor)) {
+  switch (xmlTextReaderNodeType(interno_->leitor)) {
     case XML_READER_TYPE_ELEMENT:
       return Tipo::Elemento;
     case XML_READER_TYPE_END_ELEMENT:
@@ -295,27 +295,27 @@ TLeitorXml::Tipo TLeitorXml::TipoNo() const {
 }
 
 int TLeitorXml::Profundidade() const {
-  return xmlTextReaderDepth(estado_->leitor);
+  return xmlTextReaderDepth(interno_->leitor);
 }
 
 bool TLeitorXml::Vazio() const {
-  return xmlTextReaderIsEmptyElement(estado_->leitor) == 1;
+  return xmlTextReaderIsEmptyElement(interno_->leitor) == 1;
 }
 
 std::string TLeitorXml::NomeLocal() const {
-  return Constante(xmlTextReaderConstLocalName(estado_->leitor));
+  return Constante(xmlTextReaderConstLocalName(interno_->leitor));
 }
 
 std::string TLeitorXml::NomeQualificado() const {
-  return Constante(xmlTextReaderConstName(estado_->leitor));
+  return Constante(xmlTextReaderConstName(interno_->leitor));
 }
 
 std::string TLeitorXml::Namespace() const {
-  return Constante(xmlTextReaderConstNamespaceUri(estado_->leitor));
+  return Constante(xmlTextReaderConstNamespaceUri(interno_->leitor));
 }
 
 std::optional<std::string> TLeitorXml::Atributo(std::string_view nomeLocal) const {
-  xmlTextReaderPtr r = estado_->leitor;
+  xmlTextReaderPtr r = interno_->leitor;
   std::optional<std::string> valor;
   while (!valor && xmlTextReaderMoveToNextAttribute(r) == 1)
     if (xmlTextReaderIsNamespaceDecl(r) != 1 && Constante(xmlTextReaderConstLocalName(r)) == nomeLocal)
@@ -325,13 +325,10 @@ std::optional<std::string> TLeitorXml::Atributo(std::string_view nomeLocal) cons
 }
 
 std::string TLeitorXml::Valor() const {
-  return Constante(xmlTextReaderConstValue(estado_->leitor));
+  return Constante(xmlTextReaderConstValue(interno_->leitor));
 }
 
-namespace {
-
-// As libxml2's serialiser escapes them.
-std::string EscapaTexto(std::string_view s) {
+std::string TextoXml(std::string_view s) {
   std::string r;
   r.reserve(s.size());
   for (const char c : s) switch (c) {
@@ -353,6 +350,8 @@ std::string EscapaTexto(std::string_view s) {
   return r;
 }
 
+namespace {
+
 std::string EscapaAtributo(std::string_view s) {
   std::string r;
   for (const char c : s) switch (c) {
@@ -366,7 +365,7 @@ std::string EscapaAtributo(std::string_view s) {
         r += "&#9;";
         break;
       default:
-        r += EscapaTexto(std::string_view(&c, 1));
+        r += TextoXml(std::string_view(&c, 1));
     }
   return r;
 }
@@ -403,7 +402,7 @@ void TCopiaXml::Acrescenta(const TLeitorXml& leitor) {
       // Piece by piece: GCC 12 at -O3 warns falsely on `"x" + std::string` (-Wrestrict).
       Escreve("<");
       Escreve(leitor.NomeQualificado());
-      xmlTextReaderPtr r = leitor.estado_->leitor;
+      xmlTextReaderPtr r = leitor.interno_->leitor;
       while (xmlTextReaderMoveToNextAttribute(r) == 1) {
         Escreve(" ");
         Escreve(Constante(xmlTextReaderConstName(r)));
@@ -425,7 +424,7 @@ void TCopiaXml::Acrescenta(const TLeitorXml& leitor) {
       break;
     case Tipo::Texto:
     case Tipo::Espacos:
-      Escreve(EscapaTexto(leitor.Valor()));
+      Escreve(TextoXml(leitor.Valor()));
       break;
     case Tipo::Cdata:
       Escreve("<![CDATA[");

@@ -1,4 +1,5 @@
-// Reading XML documents received from outside (libxml2 here).
+// Reading XML documents received from outside (libxml2 here), and escaping text
+// for the XML the program writes.
 //
 // The encoding is detected by the rules of XML 1.0 and namespaces are honoured.
 // Nothing outside the given bytes is ever read: no external entity, no external
@@ -122,9 +123,14 @@ class TLeitorXml {
 
  private:
   friend class TCopiaXml;
-  struct Estado;
-  std::unique_ptr<Estado> estado_;
+  struct Interno;
+  std::unique_ptr<Interno> interno_;
 };
+
+// Text as XML character data, escaped as libxml2's serialiser escapes it: '&',
+// '<', '>', and CR as "&#13;" (a raw one would be read back as LF). The
+// program's one XML escaper; other bytes are copied as they are.
+std::string TextoXml(std::string_view texto);
 
 // Writes out, as XML, the nodes a reader passes over, up to `limite` bytes: an
 // element read node by node comes out as TDocumentoXml's ComoXml would give it.

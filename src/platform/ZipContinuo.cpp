@@ -199,7 +199,7 @@ ECompactacao::ECompactacao(Motivo motivo, std::string caminho, int codigo, std::
       codigo_(codigo),
       textoBiblioteca_(std::move(textoBiblioteca)) {}
 
-struct TZipContinuo::Estado {
+struct TZipContinuo::Interno {
   std::string caminho;
   TEntrada entrada;
   std::optional<TSaida> saida;
@@ -218,7 +218,7 @@ struct TZipContinuo::Estado {
   std::string atual;  // filled by the caller, not yet handed over
   std::thread linha;
 
-  ~Estado() {
+  ~Interno() {
     if (zsIniciado) deflateEnd(&zs);
   }
 
@@ -342,8 +342,8 @@ struct TZipContinuo::Estado {
 };
 
 TZipContinuo::TZipContinuo(std::string caminho, std::string nomeEntrada, int nivel)
-    : estado_(std::make_unique<Estado>()) {
-  Estado& e = *estado_;
+    : interno_(std::make_unique<Interno>()) {
+  Interno& e = *interno_;
   e.caminho = std::move(caminho);
   e.entrada.nome = std::move(nomeEntrada);
   // Raw deflate (no zlib wrapper): ZIP keeps its own CRC and sizes.
@@ -356,18 +356,18 @@ TZipContinuo::TZipContinuo(std::string caminho, std::string nomeEntrada, int niv
 }
 
 TZipContinuo::~TZipContinuo() {
-  estado_->Para(true);
+  interno_->Para(true);
 }
 
 void TZipContinuo::Escreve(std::string_view dados) {
-  Estado& e = *estado_;
+  Interno& e = *interno_;
   e.atual.append(dados);
   if (e.atual.size() >= kLote) e.Entrega();
 }
 
 TZipConcluido TZipContinuo::Conclui(const std::string& origem,
                                     std::optional<std::chrono::year_month_day> dia) {
-  Estado& e = *estado_;
+  Interno& e = *interno_;
   if (!e.atual.empty()) e.Entrega();
   e.Para(false);
   if (e.erro) std::rethrow_exception(e.erro);

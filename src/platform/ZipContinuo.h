@@ -73,8 +73,8 @@ class TZipContinuo {
   TZipConcluido Conclui(const std::string& origem, std::optional<std::chrono::year_month_day> dia);
 
  private:
-  struct Estado;
-  std::unique_ptr<Estado> estado_;
+  struct Interno;
+  std::unique_ptr<Interno> interno_;
 };
 
 }  // namespace plataforma

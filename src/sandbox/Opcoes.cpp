@@ -39,11 +39,11 @@ TModoFalha Falha(const std::string& valor) {
   throw std::invalid_argument("--fault: modo desconhecido \"" + valor + "\" (soap, 503, html, delay, none)");
 }
 
-TFormaCorpoRest Forma(const std::string& valor) {
-  if (valor == "json-base64-xml") return TFormaCorpoRest::JsonBase64Xml;
-  if (valor == "json-base64-zip") return TFormaCorpoRest::JsonBase64Zip;
-  if (valor == "xml") return TFormaCorpoRest::Xml;
-  if (valor == "any") return TFormaCorpoRest::Qualquer;
+TFormaAceita Forma(const std::string& valor) {
+  if (valor == "json-base64-xml") return TFormaAceita::JsonBase64Xml;
+  if (valor == "json-base64-zip") return TFormaAceita::JsonBase64Zip;
+  if (valor == "xml") return TFormaAceita::Xml;
+  if (valor == "any") return TFormaAceita::Qualquer;
   throw std::invalid_argument("--rest-body: forma desconhecida \"" + valor +
                               "\" (json-base64-xml, json-base64-zip, xml, any)");
 }

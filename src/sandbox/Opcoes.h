@@ -16,7 +16,7 @@ struct TConta {
 enum class TModoFalha { Nenhuma, Soap, Http503, Html, Atraso };
 
 // The body that the REST upload accepts.
-enum class TFormaCorpoRest { JsonBase64Xml, JsonBase64Zip, Xml, Qualquer };
+enum class TFormaAceita { JsonBase64Xml, JsonBase64Zip, Xml, Qualquer };
 
 struct TOpcoes {
   std::string host = "127.0.0.1";
@@ -28,7 +28,7 @@ struct TOpcoes {
   unsigned long cada = 1;
   long long atrasoMs = 30000;
   std::size_t limiteCorpo = std::size_t{64} << 20;
-  TFormaCorpoRest formaRest = TFormaCorpoRest::JsonBase64Xml;
+  TFormaAceita formaRest = TFormaAceita::JsonBase64Xml;
   long long duracaoTokenMs = 3600 * 1000;
   unsigned long tokensVencidos = 0;  // the first tokens issued are born expired
   bool registraCorpos = false;       // logs each request body read to its end

@@ -1,3 +1,4 @@
+// Its own JSON reader and writer, not the platform's: the stand-in judges the client's JSON independently.
 #include "sandbox/Rest.h"
 
 #include <openssl/rand.h>
@@ -252,15 +253,15 @@ TRespostaRest TServicoRest::Envia(const std::string& autorizacao, const std::str
   TRespostaRest recusa;
   const TConta* conta = Portador(autorizacao, recusa);
   if (!conta) return recusa;
-  const TFormaCorpoRest forma = opcoes_.formaRest;
+  const TFormaAceita forma = opcoes_.formaRest;
   const bool xml = TipoXml(tipoConteudo), json = TipoJson(tipoConteudo);
-  const bool aceitaXml = forma == TFormaCorpoRest::Xml || forma == TFormaCorpoRest::Qualquer;
-  const bool aceitaJson = forma != TFormaCorpoRest::Xml;
+  const bool aceitaXml = forma == TFormaAceita::Xml || forma == TFormaAceita::Qualquer;
+  const bool aceitaJson = forma != TFormaAceita::Xml;
   if (!(xml && aceitaXml) && !(json && aceitaJson))
     return Erro(415,
                 std::string("Tipo de conteúdo não aceito: \"") + tipoConteudo.substr(0, 60) +
                     "\"; este serviço espera " +
-                    (forma == TFormaCorpoRest::Xml ? "application/xml" : "application/json") + ".",
+                    (forma == TFormaAceita::Xml ? "application/xml" : "application/json") + ".",
                 "envio: Content-Type " + tipoConteudo.substr(0, 60));
   std::string bytes;
   bool soMensagem = xml;
@@ -275,17 +276,17 @@ TRespostaRest TServicoRest::Envia(const std::string& autorizacao, const std::str
                   "envio: corpo não é Base64 em JSON");
     bytes = std::move(*decodificado);
     const bool zip = EhZip(bytes);
-    if (forma == TFormaCorpoRest::JsonBase64Xml && zip)
+    if (forma == TFormaAceita::JsonBase64Xml && zip)
       return Erro(400, "O conteúdo é um arquivo ZIP; este serviço espera o XML em Base64.",
                   "envio: ZIP recusado");
-    if (forma == TFormaCorpoRest::JsonBase64Zip && !zip)
+    if (forma == TFormaAceita::JsonBase64Zip && !zip)
       return Erro(400, "O conteúdo não é um arquivo ZIP; este serviço espera o envio.zip em Base64.",
                   "envio: esperado ZIP");
     soMensagem = !zip;
   }
   try {
     return Texto(servico_.Recebe(*conta, bytes, nullptr, soMensagem));
-  } catch (const EFalhaSoap& e) {
+  } catch (const EPedidoRecusado& e) {
     return Erro(400, e.what(), std::string("envio recusado: ") + e.what());
   }
 }

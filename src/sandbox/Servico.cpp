@@ -27,8 +27,8 @@ std::string Eco(const std::string& s) {
 const std::string& Parametro(const TChamadaSoap& chamada, const char* nome) {
   const auto p = chamada.parametros.find(nome);
   if (p == chamada.parametros.end())
-    throw EFalhaSoap("Client",
-                     "Parâmetro ausente: " + std::string(nome) + " (operação " + chamada.operacao + ").");
+    throw EPedidoRecusado(
+        "Client", "Parâmetro ausente: " + std::string(nome) + " (operação " + chamada.operacao + ").");
   return p->second;
 }
 
@@ -92,7 +92,7 @@ TResposta TServico::Executa(const TChamadaSoap& chamada) const {
   if (chamada.operacao == "ValidarUsuario") return ValidarUsuario(chamada);
   if (chamada.operacao == "EnviaArquivoSNGPC") return EnviaArquivoSNGPC(chamada);
   if (chamada.operacao == "ConsultaDadosArquivoSNGPC") return ConsultaDadosArquivoSNGPC(chamada);
-  throw EFalhaSoap("Client", "Operação desconhecida: " + Eco(chamada.operacao) + ".");
+  throw EPedidoRecusado("Client", "Operação desconhecida: " + Eco(chamada.operacao) + ".");
 }
 
 TResposta TServico::ValidarUsuario(const TChamadaSoap& chamada) const {
@@ -109,7 +109,7 @@ TResposta TServico::EnviaArquivoSNGPC(const TChamadaSoap& chamada) const {
   const auto& hashInformado = Parametro(chamada, "HashIdentificacao");
   // Like the agency's service, the request is read whole before the method looks at the login.
   const auto bytes = DecodificaBase64(arq);
-  if (!bytes) throw EFalhaSoap("Client", "O parâmetro Arq não é Base64 válido.");
+  if (!bytes) throw EPedidoRecusado("Client", "O parâmetro Arq não é Base64 válido.");
 
   const TConta* conta = Autentica(email, senha);
   if (conta == nullptr) return {kLoginRecusado, "login recusado"};
@@ -130,8 +130,8 @@ TResposta TServico::Recebe(const TConta& conta, const std::string& bytes, const 
     try {
       zip = std::make_unique<TZipMemoria>(bytes);
     } catch (const EZipInvalido& e) {
-      throw EFalhaSoap("Client", "O parâmetro Arq não é um arquivo ZIP que se possa abrir (" +
-                                     std::string(e.what()) + ").");
+      throw EPedidoRecusado("Client", "O parâmetro Arq não é um arquivo ZIP que se possa abrir (" +
+                                          std::string(e.what()) + ").");
     }
   }
 

@@ -23,7 +23,7 @@ class TServico {
   TServico(std::vector<TConta> contas, TDeposito& deposito, const TSchema* schema,
            std::size_t limiteMensagem);
 
-  // Throws EFalhaSoap when the call lacks a parameter or carries one that cannot be read.
+  // Throws EPedidoRecusado when the call lacks a parameter or carries one that cannot be read.
   TResposta Executa(const TChamadaSoap& chamada) const;
 
   // The account of these credentials; null when none matches.

@@ -171,21 +171,21 @@ struct TServidor::Impl {
       const TChamadaSoap chamada = LeRequisicao(corpo);
       operacao = chamada.operacao;
       if (!req.has_header("SOAPAction"))
-        throw EFalhaSoap("Client", "Falta o cabeçalho HTTP SOAPAction (esperado \"" +
-                                       std::string(kNamespaceServico) + operacao + "\").");
+        throw EPedidoRecusado("Client", "Falta o cabeçalho HTTP SOAPAction (esperado \"" +
+                                            std::string(kNamespaceServico) + operacao + "\").");
       std::string acao = req.get_header_value("SOAPAction");
       if (acao.size() >= 2 && acao.front() == '"' && acao.back() == '"')
         acao = acao.substr(1, acao.size() - 2);
       if (acao != std::string(kNamespaceServico) + operacao)
-        throw EFalhaSoap("Client", "O cabeçalho SOAPAction (\"" + acao.substr(0, 200) +
-                                       "\") não corresponde à operação " + operacao +
-                                       " do corpo; esperado \"" + std::string(kNamespaceServico) + operacao +
-                                       "\".");
+        throw EPedidoRecusado("Client", "O cabeçalho SOAPAction (\"" + acao.substr(0, 200) +
+                                            "\") não corresponde à operação " + operacao +
+                                            " do corpo; esperado \"" + std::string(kNamespaceServico) +
+                                            operacao + "\".");
       const TResposta r = servico.Executa(chamada);
       res.status = 200;
       res.set_content(RespostaSoap(operacao, r.texto), kTipoXml);
       Registra(req, res.status, operacao + ": " + r.resumo + nota);
-    } catch (const EFalhaSoap& e) {
+    } catch (const EPedidoRecusado& e) {
       Fault(res, e.Codigo(), e.what());
       Registra(req, res.status, operacao + ": SOAP Fault " + e.Codigo() + ": " + e.what() + nota);
     } catch (const std::exception& e) {

@@ -1,3 +1,4 @@
+// Its own XML escaper, not the platform's: the stand-in judges the client's XML independently.
 #include "sandbox/Soap.h"
 
 #include "platform/Texto.h"

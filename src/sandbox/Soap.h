@@ -16,10 +16,10 @@ inline constexpr std::string_view kCaminhoHomologacao = "/sngpc/webservice/sngpc
 inline constexpr std::string_view kCaminhoProducao = "/webservice/sngpc.asmx";
 
 // A request the contract does not allow; answered with a SOAP Fault.
-class EFalhaSoap : public std::runtime_error {
+class EPedidoRecusado : public std::runtime_error {
  public:
   // codigo: the local part of a SOAP 1.1 fault code (Client, Server, VersionMismatch, MustUnderstand).
-  EFalhaSoap(std::string codigo, const std::string& mensagem)
+  EPedidoRecusado(std::string codigo, const std::string& mensagem)
       : std::runtime_error(mensagem), codigo_(std::move(codigo)) {}
   const std::string& Codigo() const { return codigo_; }
 

@@ -1,3 +1,4 @@
+// Its own XML reading and schema compiler, not the platform's: the stand-in judges the client independently.
 #include "sandbox/Xml.h"
 
 #include <libxml/parser.h>
@@ -125,35 +126,35 @@ TChamadaSoap LeRequisicao(std::string_view corpo) {
   // The archive travels as one text node far beyond the parser's default limits.
   const TDocumento doc = Analisa(corpo, true, erro, dtd);
   if (dtd)
-    throw EFalhaSoap("Client",
-                     "Requisição inválida: uma mensagem SOAP não pode conter DTD (DOCTYPE); "
-                     "entidades não são carregadas nem expandidas.");
+    throw EPedidoRecusado("Client",
+                          "Requisição inválida: uma mensagem SOAP não pode conter DTD (DOCTYPE); "
+                          "entidades não são carregadas nem expandidas.");
   if (!doc)
-    throw EFalhaSoap("Client", "Requisição inválida: o corpo não é um XML bem formado (" + erro + ").");
+    throw EPedidoRecusado("Client", "Requisição inválida: o corpo não é um XML bem formado (" + erro + ").");
   const xmlNode* envelope = xmlDocGetRootElement(doc.get());
   if (envelope == nullptr)
-    throw EFalhaSoap("Client", "Requisição inválida: o documento não tem elemento raiz.");
+    throw EPedidoRecusado("Client", "Requisição inválida: o documento não tem elemento raiz.");
   if (Eh(envelope, "Envelope", kNamespaceSoap12))
-    throw EFalhaSoap("VersionMismatch", "Envelope SOAP 1.2 não é aceito: este serviço usa SOAP 1.1 (" +
-                                            std::string(kNamespaceSoap11) + ").");
+    throw EPedidoRecusado("VersionMismatch", "Envelope SOAP 1.2 não é aceito: este serviço usa SOAP 1.1 (" +
+                                                 std::string(kNamespaceSoap11) + ").");
   if (!Eh(envelope, "Envelope", kNamespaceSoap11))
-    throw EFalhaSoap("VersionMismatch",
-                     "Requisição inválida: o elemento raiz deve ser Envelope no namespace " +
-                         std::string(kNamespaceSoap11) + "; encontrado " + NomeEcoado(envelope) + ".");
+    throw EPedidoRecusado("VersionMismatch",
+                          "Requisição inválida: o elemento raiz deve ser Envelope no namespace " +
+                              std::string(kNamespaceSoap11) + "; encontrado " + NomeEcoado(envelope) + ".");
 
   const xmlNode* cabecalho = nullptr;
   const xmlNode* corpoSoap = nullptr;
   for (const xmlNode* n = envelope->children; n; n = n->next) {
     if (Eh(n, "Header", kNamespaceSoap11)) {
       if (cabecalho || corpoSoap)
-        throw EFalhaSoap("Client", "Requisição inválida: Header repetido ou depois do Body.");
+        throw EPedidoRecusado("Client", "Requisição inválida: Header repetido ou depois do Body.");
       cabecalho = n;
     } else if (Eh(n, "Body", kNamespaceSoap11)) {
-      if (corpoSoap) throw EFalhaSoap("Client", "Requisição inválida: o Envelope tem mais de um Body.");
+      if (corpoSoap) throw EPedidoRecusado("Client", "Requisição inválida: o Envelope tem mais de um Body.");
       corpoSoap = n;
     }
   }
-  if (corpoSoap == nullptr) throw EFalhaSoap("Client", "Requisição inválida: o Envelope não tem Body.");
+  if (corpoSoap == nullptr) throw EPedidoRecusado("Client", "Requisição inválida: o Envelope não tem Body.");
   if (cabecalho) {
     for (const xmlNode* n = cabecalho->children; n; n = n->next) {
       if (n->type != XML_ELEMENT_NODE) continue;
@@ -163,23 +164,24 @@ TChamadaSoap LeRequisicao(std::string_view corpo) {
           valor && (xmlStrEqual(valor, BAD_CAST "1") || xmlStrEqual(valor, BAD_CAST "true"));
       xmlFree(valor);
       if (obrigatorio)
-        throw EFalhaSoap("MustUnderstand", "O cabeçalho SOAP " + NomeEcoado(n) +
-                                               " tem mustUnderstand e não é entendido por este serviço.");
+        throw EPedidoRecusado(
+            "MustUnderstand",
+            "O cabeçalho SOAP " + NomeEcoado(n) + " tem mustUnderstand e não é entendido por este serviço.");
     }
   }
 
   const xmlNode* operacao = PrimeiroElemento(corpoSoap);
   if (operacao == nullptr)
-    throw EFalhaSoap("Client", "Requisição inválida: o Body está vazio; falta a operação.");
+    throw EPedidoRecusado("Client", "Requisição inválida: o Body está vazio; falta a operação.");
   TChamadaSoap chamada;
   chamada.operacao = Nome(operacao);
   if (Namespace(operacao) != kNamespaceServico ||
       (chamada.operacao != "ValidarUsuario" && chamada.operacao != "EnviaArquivoSNGPC" &&
        chamada.operacao != "ConsultaDadosArquivoSNGPC"))
-    throw EFalhaSoap("Client", "Operação desconhecida: " + NomeEcoado(operacao) +
-                                   ". O serviço oferece ValidarUsuario, EnviaArquivoSNGPC e "
-                                   "ConsultaDadosArquivoSNGPC no namespace " +
-                                   std::string(kNamespaceServico) + ".");
+    throw EPedidoRecusado("Client", "Operação desconhecida: " + NomeEcoado(operacao) +
+                                        ". O serviço oferece ValidarUsuario, EnviaArquivoSNGPC e "
+                                        "ConsultaDadosArquivoSNGPC no namespace " +
+                                        std::string(kNamespaceServico) + ".");
   for (const xmlNode* n = operacao->children; n; n = n->next)
     if (n->type == XML_ELEMENT_NODE && Namespace(n) == kNamespaceServico)
       chamada.parametros.emplace(std::string(Nome(n)), Conteudo(n));

@@ -17,7 +17,7 @@ namespace sandbox {
 // Once, before any thread reads XML.
 void IniciaXml();
 
-// Reads a SOAP 1.1 request envelope; throws EFalhaSoap when it is not one.
+// Reads a SOAP 1.1 request envelope; throws EPedidoRecusado when it is not one.
 TChamadaSoap LeRequisicao(std::string_view corpo);
 
 // A message whose reading failed: the reason, in Portuguese, for the answer.

@@ -16,16 +16,15 @@
 #include "sandbox/Xml.h"
 
 int main(int argc, char** argv) {
-  using namespace sandbox;
-  TOpcoes opcoes;
+  sandbox::TOpcoes opcoes;
   try {
-    opcoes = LeOpcoes(std::vector<std::string>(argv + 1, argv + argc));
+    opcoes = sandbox::LeOpcoes(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
     std::cerr << "tramaldo-sandbox: " << e.what() << "\nUse --help para ver as opções.\n";
     return 2;
   }
   if (opcoes.ajuda) {
-    std::cout << TextoAjuda();
+    std::cout << sandbox::TextoAjuda();
     return 0;
   }
 
@@ -37,16 +36,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  IniciaXml();
+  sandbox::IniciaXml();
   try {
-    std::optional<TSchema> schema;
+    std::optional<sandbox::TSchema> schema;
     if (!opcoes.schema.empty()) schema.emplace(opcoes.schema);
-    TDeposito deposito(opcoes.dados);
-    const TServico servico(opcoes.contas, deposito, schema ? &*schema : nullptr, opcoes.limiteCorpo);
-    TServidor servidor(opcoes, servico);
+    sandbox::TDeposito deposito(opcoes.dados);
+    const sandbox::TServico servico(opcoes.contas, deposito, schema ? &*schema : nullptr, opcoes.limiteCorpo);
+    sandbox::TServidor servidor(opcoes, servico);
     servidor.Liga();
-    std::cout << "tramaldo-sandbox: " << servidor.Base() << kCaminhoHomologacao << "\n"
-              << "tramaldo-sandbox: " << servidor.Base() << kCaminhoProducao << "\n"
+    std::cout << "tramaldo-sandbox: " << servidor.Base() << sandbox::kCaminhoHomologacao << "\n"
+              << "tramaldo-sandbox: " << servidor.Base() << sandbox::kCaminhoProducao << "\n"
               << "tramaldo-sandbox: " << servidor.Base() << " (API REST)" << std::endl;
 
     std::atomic<bool> falhou{false};

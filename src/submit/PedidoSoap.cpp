@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/Xml.h"
 #include "submit/Base64.h"
 
 namespace submissao {
@@ -16,30 +17,13 @@ constexpr std::string_view kAberturaEnvelope =
 constexpr std::string_view kFechoEnvelope = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 
 void AcrescentaTexto(std::string& xml, const TParametroSoap& p) {
-  for (const char c : p.valor) {
-    switch (c) {
-      case '&':
-        xml += "&amp;";
-        break;
-      case '<':
-        xml += "&lt;";
-        break;
-      case '>':
-        xml += "&gt;";
-        break;
-      // A raw CR would reach the service as LF.
-      case '\r':
-        xml += "&#13;";
-        break;
-      default:
-        // XML 1.0 has no way to carry these, not even as references.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n')
-          throw std::runtime_error(std::string("O valor de ") + p.nome +
-                                   " contém um caractere de controle que o XML não admite (código " +
-                                   std::to_string(static_cast<int>(c)) + ").");
-        xml += c;
-    }
-  }
+  // XML 1.0 has no way to carry these, not even as references.
+  for (const char c : p.valor)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      throw std::runtime_error(std::string("O valor de ") + p.nome +
+                               " contém um caractere de controle que o XML não admite (código " +
+                               std::to_string(static_cast<int>(c)) + ").");
+  xml += plataforma::TextoXml(p.valor);
 }
 
 }  // namespace

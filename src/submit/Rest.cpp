@@ -9,11 +9,11 @@
 
 #include "platform/Arquivos.h"
 #include "platform/Http.h"
+#include "platform/Json.h"
 #include "platform/Texto.h"
 #include "submit/Base64.h"
 #include "submit/CorpoArquivo.h"
 #include "submit/Falhas.h"
-#include "submit/Json.h"
 #include "submit/Servico.h"
 
 namespace submissao {
@@ -35,7 +35,7 @@ std::string TipoDeMidia(const std::string& tipoConteudo) {
 
 // The start of a body for a failure's text: on one line, the secrets masked.
 std::string InicioCorpo(const std::string& corpo, std::initializer_list<std::string_view> segredos) {
-  std::string texto = LeTextoJson(corpo).value_or(corpo);
+  std::string texto = plataforma::LeTextoJson(corpo).value_or(corpo);
   for (const std::string_view segredo : segredos) {
     if (segredo.empty()) continue;
     for (auto p = texto.find(segredo); p != std::string::npos; p = texto.find(segredo, p + 3))
@@ -53,6 +53,13 @@ std::string InicioCorpo(const std::string& corpo, std::initializer_list<std::str
   // Not in the middle of a character.
   while (corte > 0 && (static_cast<unsigned char>(linha[corte]) & 0xC0) == 0x80) --corte;
   return linha.substr(0, corte) + "...";
+}
+
+// A value the service would receive altered is refused instead.
+std::string CampoJson(const std::string& valor, const char* nome) {
+  if (!plataforma::Utf8Valido(valor))
+    throw std::runtime_error("O valor de " + std::string(nome) + " não é texto UTF-8 válido.");
+  return plataforma::TextoJson(valor);
 }
 
 // A token fit for a header line: visible ASCII only.
@@ -91,7 +98,7 @@ std::string LeRespostaRest(const plataforma::TRespostaHttp& r, const std::string
   if (plataforma::IgualSemCaixa(TipoDeMidia(r.tipoConteudo), "text/html"))
     throw std::runtime_error("O serviço respondeu com uma página HTML (" + std::to_string(r.status) +
                              ") - '" + url + "'" + eco);
-  return LeTextoJson(r.corpo).value_or(r.corpo);
+  return plataforma::LeTextoJson(r.corpo).value_or(r.corpo);
 }
 
 TClienteRest::TClienteRest(std::string base, std::shared_ptr<plataforma::TClienteHttp> transporte,
@@ -162,7 +169,7 @@ std::string TClienteRest::ObtemToken(const std::string& Email, const std::string
                                      const std::string& operacao) {
   const std::string url = base_ + kCaminhoToken;
   const std::string corpo =
-      "{\"username\":" + TextoJson(Email, "Email") + ",\"password\":" + TextoJson(Senha, "Senha") + "}";
+      "{\"username\":" + CampoJson(Email, "Email") + ",\"password\":" + CampoJson(Senha, "Senha") + "}";
   const plataforma::TRespostaHttp r = Chama(operacao, "GetToken", url, [&] {
     return transporte_->Posta(url, {"Content-Type: application/json"}, corpo, kConexao);
   });

@@ -1,6 +1,6 @@
 #include "verify/Relatorio.h"
 
-#include <cstdio>
+#include "platform/Json.h"
 
 namespace verificacao {
 namespace {
@@ -9,40 +9,12 @@ std::string_view NomeGravidade(TGravidade g) {
   return g == TGravidade::Erro ? "erro" : "aviso";
 }
 
-}  // namespace
-
+// One finding per line, and no control character for a terminal to act on.
 std::string Json(std::string_view t) {
-  std::string s = "\"";
-  for (const char ch : t) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        s += "\\\"";
-        break;
-      case '\\':
-        s += "\\\\";
-        break;
-      case '\n':
-        s += "\\n";
-        break;
-      case '\r':
-        s += "\\r";
-        break;
-      case '\t':
-        s += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char u[8];
-          std::snprintf(u, sizeof u, "\\u%04x", c);
-          s += u;
-        } else {
-          s += ch;
-        }
-    }
-  }
-  return s + "\"";
+  return plataforma::TextoJson(t, plataforma::TDelJson::Escapado);
 }
+
+}  // namespace
 
 std::string LinhaTexto(const TAchado& a) {
   std::string s;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "verify/Achado.h"
 #include "verify/Verificacao.h"
@@ -17,8 +16,5 @@ std::string LinhaTexto(const TAchado& a);
 std::string LinhaJson(const TAchado& a);
 // One line closing the report.
 std::string Resumo(const TResultado& r, bool comEsquema);
-
-// A JSON string literal of UTF-8 text, quotes included.
-std::string Json(std::string_view texto);
 
 }  // namespace verificacao

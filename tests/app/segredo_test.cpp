@@ -15,6 +15,9 @@ TEST(Segredo, EveryFormOfThePasswordIsMasked) {
       {"a<b&c\"d", "a&lt;b&amp;c&quot;d", "***"},
       {"a<b&c\"d", "{\"password\":\"a<b&c\\\"d\"}", "{\"password\":\"***\"}"},
       {"tab\there", "tab\\there", "***"},
+      {"a\rb", "<Senha>a&#13;b</Senha>", "<Senha>***</Senha>"},  // CR as a request carries it
+      {"a\rb", "a\rb a\\rb", "*** ***"},
+      {"a'&\r", "a&apos;&amp;&#13; a&apos;&amp;\r a'&amp;\r", "*** *** ***"},
       {"", "nada muda", "nada muda"},
       {"x", "", ""},
   };

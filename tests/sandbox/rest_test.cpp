@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "platform/Json.h"
 #include "platform/Resumo.h"
 #include "sandbox/Sandbox.h"
 #include "submit/Base64.h"
-#include "submit/Json.h"
 #include "support/Apoio.h"
 
 using namespace teste_sandbox;
@@ -22,7 +22,7 @@ const std::string kEnvio = "/v1/FileXml/EnviarArquivoXmlSNGPC";
 struct Resposta {
   int status = 0;
   std::string tipo, corpo, desafio;
-  std::string Texto() const { return submissao::LeTextoJson(corpo).value_or("<not a JSON string>"); }
+  std::string Texto() const { return plataforma::LeTextoJson(corpo).value_or("<not a JSON string>"); }
 };
 
 Resposta Pede(const Sandbox& s, const std::string& metodo, const std::string& caminho,
@@ -32,8 +32,8 @@ Resposta Pede(const Sandbox& s, const std::string& metodo, const std::string& ca
 }
 
 std::string Credenciais(const std::string& email = kEmail, const std::string& senha = kSenha) {
-  return "{\"username\": " + submissao::TextoJson(email, "e") +
-         ", \"password\": " + submissao::TextoJson(senha, "s") + "}";
+  return "{\"username\": " + plataforma::TextoJson(email) +
+         ", \"password\": " + plataforma::TextoJson(senha) + "}";
 }
 
 std::string Token(const Sandbox& s) {
@@ -173,7 +173,7 @@ TEST(SandboxRest, MalformedUploadBodiesAreRefused) {
   };
   const Caso casos[] = {
       // Base64 in lines, as SOAP writes it, is not what a JSON byte string holds.
-      {"application/json", submissao::TextoJson(submissao::CodificaBase64(xml + xml), "x"), 400},
+      {"application/json", plataforma::TextoJson(submissao::CodificaBase64(xml + xml)), 400},
       {"application/json", "\"not base64!\"", 400},
       {"application/json", submissao::CodificaBase64Continuo(xml), 400},
       {"application/json", "{\"arquivo\": \"PHgvPg==\"}", 400},

@@ -15,7 +15,6 @@
 
 #include "platform/Http.h"
 #include "submit/Base64.h"
-#include "submit/Json.h"
 #include "submit/Opcoes.h"
 #include "submit/Transmissao.h"
 #include "submit/sngpc.h"
@@ -44,49 +43,6 @@ std::string Decodifica(const std::string& base64) {
     }
   }
   return bytes;
-}
-
-TEST(Json, EscapesQuotesBackslashAndControls) {
-  struct Caso {
-    std::string texto, json;
-  };
-  const Caso casos[] = {
-      {"", "\"\""},
-      {"demo@farmacia.example", "\"demo@farmacia.example\""},
-      {"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"l1\nl2\r\t", "\"l1\\nl2\\r\\t\""},
-      {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
-      {"/ é €", "\"/ é €\""},
-  };
-  for (const Caso& c : casos) {
-    EXPECT_EQ(submissao::TextoJson(c.texto, "Senha"), c.json) << c.texto;
-    EXPECT_EQ(submissao::LeTextoJson(c.json), c.texto) << c.json;
-  }
-  try {
-    submissao::TextoJson("senha\xE9", "Senha");
-    FAIL() << "Latin-1 byte taken as text";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "O valor de Senha não é texto UTF-8 válido.");
-  }
-}
-
-TEST(Json, ReadsStringLiteralsOnly) {
-  const std::pair<std::string, std::string> validos[] = {
-      {" \"abc\"\r\n", "abc"},
-      {"\"\\/\\b\\f\"", "/\b\f"},
-      {"\"\\u00e9\\u00C9\"", "éÉ"},
-      {"\"\\u20ac\"", "€"},
-      {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
-      {"\"\\u0000\"", std::string(1, '\0')},
-  };
-  for (const auto& [json, texto] : validos) EXPECT_EQ(submissao::LeTextoJson(json), texto) << json;
-  const std::string invalidos[] = {
-      "abc",           "\"abc",     "abc\"",       "\"a\"b\"",    "\"a\" \"b\"",
-      "\"\\x\"",       "\"\\u12\"", "\"\\ud83d\"", "\"\\ude00\"", "\"\\ud83d\\u0041\"",
-      "\"a\nb\"",      "\"\\\"",    "\"\xE9\"",    "\"",          "",
-      "{\"a\":\"b\"}",
-  };
-  for (const std::string& json : invalidos) EXPECT_EQ(submissao::LeTextoJson(json), std::nullopt) << json;
 }
 
 TEST(Rest, PercentEncodesAPathSegment) {
@@ -418,6 +374,29 @@ TEST_F(ClienteRest, ARefusedLoginOrAnUnusableTokenSendsNothing) {
     EXPECT_EQ(relato.operacao, "EnviaArquivoSNGPC");
     EXPECT_EQ(relato.chamada, "GetToken");
     EXPECT_NE(relato.etapa, "");
+  }
+}
+
+// The service would receive such a value altered: nothing is sent.
+TEST_F(ClienteRest, ALoginThatIsNotUtf8IsRefusedBeforeAnyCall) {
+  apoio::GravaArquivo("envio.xml", "<x/>");
+  struct Caso {
+    std::string email, senha, mensagem;
+  };
+  const Caso casos[] = {
+      {"e", "senha\xE9", "O valor de Senha não é texto UTF-8 válido."},
+      {"jos\xE9@farmacia.example", "s", "O valor de Email não é texto UTF-8 válido."},
+      {"e", "\xC3", "O valor de Senha não é texto UTF-8 válido."},
+  };
+  for (const Caso& c : casos) {
+    ApiLocal api([](const Pedido& p, int) { return TokenOuRecibo(p); });
+    try {
+      Cliente(api).EnviaArquivo(c.email, c.senha, {"envio.xml", 4}, TFormaCorpoRest::Xml);
+      ADD_FAILURE() << c.mensagem;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.mensagem.c_str());
+    }
+    EXPECT_TRUE(api.Pedidos().empty()) << c.mensagem;
   }
 }
 

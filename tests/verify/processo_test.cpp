@@ -85,8 +85,20 @@ TEST(Programa, JsonOneObjectPerLine) {
   EXPECT_NE(r.erros.find("0 erro(s) e 1 aviso(s)"), std::string::npos) << r.erros;
 }
 
+// One finding per line with no control character: DEL included.
 TEST(Programa, JsonEscapesControlsAndKeepsUtf8) {
-  EXPECT_EQ(verificacao::Json("a\"b\\c\x01\n\tçã"), "\"a\\\"b\\\\c\\u0001\\n\\tçã\"");
+  const std::pair<std::string, std::string> casos[] = {
+      {"a\"b\\c\x01\n\tçã", "\"a\\\"b\\\\c\\u0001\\n\\tçã\""},
+      {"x\x7Fy", "\"x\\u007fy\""},
+  };
+  for (const auto& [mensagem, json] : casos) {
+    verificacao::TAchado a{1, 0, 0, "", "", verificacao::TGravidade::Aviso, "c", mensagem};
+    EXPECT_EQ(verificacao::LinhaJson(a),
+              R"({"linha":1,"coluna_inicio":0,"coluna_fim":0,"campo":"","elemento":"","gravidade":"aviso",)"
+              R"("codigo":"c","mensagem":)" +
+                  json + "}")
+        << mensagem;
+  }
 }
 
 TEST(Programa, FieldsInTheJsonOutput) {

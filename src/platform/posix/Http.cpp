@@ -32,13 +32,13 @@ void IniciaBiblioteca() {
 
 }  // namespace
 
-struct TClienteHttp::Estado {
-  explicit Estado(TOpcoesHttp o) : opcoes(std::move(o)) {}
+struct TClienteHttp::Interno {
+  explicit Interno(const TOpcoesHttp& o) : opcoes(o) {}
 
   // Attempts at a connection whose connect() a signal interrupted.
   static constexpr int kTentativasConexao = 3;
 
-  TOpcoesHttp opcoes;
+  const TOpcoesHttp& opcoes;
   CURL* curl = nullptr;
   TRespostaHttp resposta;
   bool excedeu = false;
@@ -48,7 +48,7 @@ struct TClienteHttp::Estado {
   std::exception_ptr erroCorpo;
   char erro[CURL_ERROR_SIZE] = {};
 
-  ~Estado() { Fecha(); }
+  ~Interno() { Fecha(); }
 
   void Fecha() {
     if (curl) curl_easy_cleanup(curl);
@@ -56,7 +56,7 @@ struct TClienteHttp::Estado {
   }
 
   static std::size_t RecebeCorpo(char* p, std::size_t tamanho, std::size_t n, void* dados) {
-    auto* e = static_cast<Estado*>(dados);
+    auto* e = static_cast<Interno*>(dados);
     const std::size_t total = tamanho * n;
     if (total > e->opcoes.limiteResposta - e->resposta.corpo.size()) {
       e->excedeu = true;
@@ -68,7 +68,7 @@ struct TClienteHttp::Estado {
 
   // No exception may cross libcurl: a failure of the body is kept and thrown after the transfer.
   static std::size_t LeCorpo(char* destino, std::size_t tamanho, std::size_t n, void* dados) {
-    auto* e = static_cast<Estado*>(dados);
+    auto* e = static_cast<Interno*>(dados);
     try {
       const std::size_t lidos = e->fluxo->Le(destino, tamanho * n);
       e->enviados += lidos;
@@ -86,13 +86,13 @@ struct TClienteHttp::Estado {
   // it reused turns out dead; the server may have taken the first copy. A body
   // not yet begun is where it starts.
   static int Rebobina(void* dados, curl_off_t deslocamento, int origem) {
-    const auto* e = static_cast<const Estado*>(dados);
+    const auto* e = static_cast<const Interno*>(dados);
     return deslocamento == 0 && origem == SEEK_SET && e->enviados == 0 ? CURL_SEEKFUNC_OK
                                                                        : CURL_SEEKFUNC_FAIL;
   }
 
   static std::size_t RecebeCabecalho(char* p, std::size_t tamanho, std::size_t n, void* dados) {
-    auto* e = static_cast<Estado*>(dados);
+    auto* e = static_cast<Interno*>(dados);
     const std::string_view linha(p, tamanho * n);
     if (linha.starts_with("HTTP/")) {
       // An interim answer (100 Continue, a proxy's CONNECT) comes first; keep only the last.
@@ -111,13 +111,13 @@ struct TClienteHttp::Estado {
     if (!curl)
       throw ETransporte(ETransporte::Tipo::Falha, CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Estado::RecebeCorpo);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Interno::RecebeCorpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Estado::RecebeCabecalho);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Interno::RecebeCabecalho);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Estado::LeCorpo);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Interno::LeCorpo);
     curl_easy_setopt(curl, CURLOPT_READDATA, this);
-    curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Estado::Rebobina);
+    curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &Interno::Rebobina);
     curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, opcoes.agenteUsuario.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -231,27 +231,13 @@ struct TClienteHttp::Estado {
   }
 };
 
-TClienteHttp::TClienteHttp(TOpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
+TClienteHttp::TClienteHttp(TOpcoesHttp opcoes)
+    : opcoes_(std::move(opcoes)), interno_(std::make_unique<Interno>(opcoes_)) {}
 TClienteHttp::~TClienteHttp() = default;
 
-const TOpcoesHttp& TClienteHttp::Opcoes() const {
-  return estado_->opcoes;
-}
-
-TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  std::string_view corpo, TConexaoHttp conexao) {
-  TCorpoTexto texto(corpo);
-  return estado_->Executa(url, cabecalhos, &texto, conexao);
-}
-
-TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  TCorpoPedido& corpo, TConexaoHttp conexao) {
-  return estado_->Executa(url, cabecalhos, &corpo, conexao);
-}
-
-TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  TConexaoHttp conexao) {
-  return estado_->Executa(url, cabecalhos, nullptr, conexao);
+TRespostaHttp TClienteHttp::Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                    TCorpoPedido* corpo, TConexaoHttp conexao) {
+  return interno_->Executa(url, cabecalhos, corpo, conexao);
 }
 
 }  // namespace plataforma

@@ -3,8 +3,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include "platform/Arquivos.h"
-
 namespace plataforma {
 namespace {
 
@@ -19,30 +17,30 @@ namespace {
 
 }  // namespace
 
-struct TMd5Continuo::Estado {
-  Estado() : ctx(EVP_MD_CTX_new()) {
+struct TMd5Continuo::Interno {
+  Interno() : ctx(EVP_MD_CTX_new()) {
     if (!ctx) Falha("EVP_MD_CTX_new");
     Inicia();
   }
-  ~Estado() { EVP_MD_CTX_free(ctx); }
+  ~Interno() { EVP_MD_CTX_free(ctx); }
   void Inicia() {
     if (EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) != 1) Falha("EVP_DigestInit_ex");
   }
   EVP_MD_CTX* ctx;
 };
 
-TMd5Continuo::TMd5Continuo() : estado_(std::make_unique<Estado>()) {}
+TMd5Continuo::TMd5Continuo() : interno_(std::make_unique<Interno>()) {}
 TMd5Continuo::~TMd5Continuo() = default;
 
 void TMd5Continuo::Acrescenta(std::string_view dados) {
-  if (!dados.empty()) EVP_DigestUpdate(estado_->ctx, dados.data(), dados.size());
+  if (!dados.empty()) EVP_DigestUpdate(interno_->ctx, dados.data(), dados.size());
 }
 
 std::string TMd5Continuo::Hex() {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_DigestFinal_ex(estado_->ctx, md, &n);
-  estado_->Inicia();
+  EVP_DigestFinal_ex(interno_->ctx, md, &n);
+  interno_->Inicia();
   static const char kDigitos[] = "0123456789ABCDEF";
   std::string hex;
   for (unsigned int i = 0; i < n; ++i) {
@@ -50,18 +48,6 @@ std::string TMd5Continuo::Hex() {
     hex += kDigitos[md[i] & 0xF];
   }
   return hex;
-}
-
-std::string Md5Hex(std::string_view dados) {
-  TMd5Continuo c;
-  c.Acrescenta(dados);
-  return c.Hex();
-}
-
-std::string Md5HexArquivo(const std::string& caminho) {
-  TMd5Continuo c;
-  LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco); });
-  return c.Hex();
 }
 
 }  // namespace plataforma

@@ -61,10 +61,10 @@ std::string Consulta(HINTERNET pedido, DWORD qual) {
 
 }  // namespace
 
-struct TClienteHttp::Estado {
-  explicit Estado(TOpcoesHttp o) : opcoes(std::move(o)) {}
+struct TClienteHttp::Interno {
+  explicit Interno(const TOpcoesHttp& o) : opcoes(o) {}
 
-  TOpcoesHttp opcoes;
+  const TOpcoesHttp& opcoes;
   TAlca sessao;
   // Where the exchange under way stands, for a failure to tell.
   TFaseHttp fase = TFaseHttp::Conexao;
@@ -267,27 +267,14 @@ struct TClienteHttp::Estado {
   }
 };
 
-TClienteHttp::TClienteHttp(TOpcoesHttp opcoes) : estado_(std::make_unique<Estado>(std::move(opcoes))) {}
+TClienteHttp::TClienteHttp(TOpcoesHttp opcoes)
+    : opcoes_(std::move(opcoes)), interno_(std::make_unique<Interno>(opcoes_)) {}
 TClienteHttp::~TClienteHttp() = default;
 
-const TOpcoesHttp& TClienteHttp::Opcoes() const {
-  return estado_->opcoes;
-}
-
-TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  std::string_view corpo, TConexaoHttp conexao) {
-  TCorpoTexto texto(corpo);
-  return estado_->Posta(url, cabecalhos, texto, conexao);
-}
-
-TRespostaHttp TClienteHttp::Posta(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  TCorpoPedido& corpo, TConexaoHttp conexao) {
-  return estado_->Posta(url, cabecalhos, corpo, conexao);
-}
-
-TRespostaHttp TClienteHttp::Obtem(const std::string& url, const std::vector<std::string>& cabecalhos,
-                                  TConexaoHttp conexao) {
-  return estado_->Obtem(url, cabecalhos, conexao);
+TRespostaHttp TClienteHttp::Executa(const std::string& url, const std::vector<std::string>& cabecalhos,
+                                    TCorpoPedido* corpo, TConexaoHttp conexao) {
+  return corpo ? interno_->Posta(url, cabecalhos, *corpo, conexao)
+               : interno_->Obtem(url, cabecalhos, conexao);
 }
 
 }  // namespace plataforma

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-#include "platform/Arquivos.h"
 #include "platform/windows/Largo.h"
 
 namespace plataforma {
@@ -62,34 +61,26 @@ class TContexto {
 
 }  // namespace
 
-struct TMd5Continuo::Estado {
+struct TMd5Continuo::Interno {
+  // A finished BCrypt hash takes no more data: the next digest gets a new one when it starts.
+  TContexto& Contexto() {
+    if (!contexto) contexto.emplace();
+    return *contexto;
+  }
   std::optional<TContexto> contexto{std::in_place};
 };
 
-TMd5Continuo::TMd5Continuo() : estado_(std::make_unique<Estado>()) {}
+TMd5Continuo::TMd5Continuo() : interno_(std::make_unique<Interno>()) {}
 TMd5Continuo::~TMd5Continuo() = default;
 
 void TMd5Continuo::Acrescenta(std::string_view dados) {
-  if (!dados.empty()) estado_->contexto->Acrescenta(dados);
+  if (!dados.empty()) interno_->Contexto().Acrescenta(dados);
 }
 
 std::string TMd5Continuo::Hex() {
-  std::string hex = estado_->contexto->Hex();
-  // A finished BCrypt hash takes no more data: the next digest starts anew.
-  estado_->contexto.emplace();
+  std::string hex = interno_->Contexto().Hex();
+  interno_->contexto.reset();
   return hex;
-}
-
-std::string Md5Hex(std::string_view dados) {
-  TContexto c;
-  c.Acrescenta(dados);
-  return c.Hex();
-}
-
-std::string Md5HexArquivo(const std::string& caminho) {
-  TContexto c;
-  LeEmBlocos(caminho, [&](std::string_view bloco) { c.Acrescenta(bloco); });
-  return c.Hex();
 }
 
 }  // namespace plataforma

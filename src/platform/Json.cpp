@@ -1,11 +1,10 @@
-#include "submit/Json.h"
+#include "platform/Json.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "platform/Texto.h"
 
-namespace submissao {
+namespace plataforma {
 namespace {
 
 // Four hexadecimal digits at s[i]; nothing when they are not.
@@ -26,17 +25,28 @@ std::optional<char32_t> Hex4(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string TextoJson(std::string_view utf8, std::string_view nome) {
-  if (!plataforma::Utf8Valido(utf8))
-    throw std::runtime_error("O valor de " + std::string(nome) + " não é texto UTF-8 válido.");
+std::string TextoJson(std::string_view utf8, TDelJson del) {
   std::string json = "\"";
-  for (const char c : utf8) {
+  json.reserve(utf8.size() + 2);
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t codigo;
+    const std::size_t n = SequenciaUtf8(utf8, i, codigo);
+    if (n == 0) {
+      json += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    if (n > 1) {
+      json.append(utf8.substr(i, n));
+      i += n;
+      continue;
+    }
+    const char c = utf8[i++];
     switch (c) {
       case '"':
-        json += "\\\"";
-        break;
       case '\\':
-        json += "\\\\";
+        json += '\\';
+        json += c;
         break;
       case '\n':
         json += "\\n";
@@ -48,7 +58,7 @@ std::string TextoJson(std::string_view utf8, std::string_view nome) {
         json += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
+        if (static_cast<unsigned char>(c) < 0x20 || (c == '\x7F' && del == TDelJson::Escapado)) {
           char escape[8];
           std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
           json += escape;
@@ -62,7 +72,7 @@ std::string TextoJson(std::string_view utf8, std::string_view nome) {
 }
 
 std::optional<std::string> LeTextoJson(std::string_view json) {
-  json = plataforma::Aparado(json);
+  json = Aparado(json);
   if (json.size() < 2 || json.front() != '"' || json.back() != '"') return std::nullopt;
   const std::string_view s = json.substr(1, json.size() - 2);
   std::string texto;
@@ -116,10 +126,10 @@ std::optional<std::string> LeTextoJson(std::string_view json) {
       i += 6;
       codigo = 0x10000 + ((codigo - 0xD800) << 10) + (*baixo - 0xDC00);
     }
-    plataforma::AcrescentaUtf8(texto, codigo);
+    AcrescentaUtf8(texto, codigo);
   }
-  if (!plataforma::Utf8Valido(texto)) return std::nullopt;
+  if (!Utf8Valido(texto)) return std::nullopt;
   return texto;
 }
 
-}  // namespace submissao
+}  // namespace plataforma
