@@ -21,6 +21,16 @@ target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/
 target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
 target_link_libraries(PkgConfig::LIBZIP INTERFACE ${_libzip} ${_libz} advapi32 bcrypt)
 
+# The single-header cpp-httplib from Debian's source for the stand-in service and
+# the tests' servers (Winsock), and the CryptoAPI where Linux uses OpenSSL.
+add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/httplib)
+target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0601)
+target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
+
+add_library(PkgConfig::LIBCRYPTO INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::LIBCRYPTO INTERFACE crypt32 advapi32)
+
 # GCC 12 warns falsely about overlapping copies inside libstdc++'s string
 # concatenation when mingw's -O3 inlines it (GCC bug 105329).
 add_compile_options(-Wno-restrict)
@@ -46,9 +56,7 @@ function(tramaldo_windows_executable)
   target_link_options(tramaldo PRIVATE -mwindows)
 endfunction()
 
-# GoogleTest from Debian's sources (googletest), built with the cross compiler,
-# the single-header cpp-httplib for the tests' stand-in servers, and the
-# CryptoAPI for the tests' second opinions where Linux uses OpenSSL.
+# GoogleTest from Debian's sources (googletest), built with the cross compiler.
 function(tramaldo_windows_tests)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -61,12 +69,4 @@ function(tramaldo_windows_tests)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
-
-  add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
-  target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/httplib)
-  target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0601)
-  target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
-
-  add_library(PkgConfig::LIBCRYPTO INTERFACE IMPORTED)
-  target_link_libraries(PkgConfig::LIBCRYPTO INTERFACE crypt32 advapi32)
 endfunction()
