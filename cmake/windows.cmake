@@ -4,8 +4,12 @@
 # windowless executable carrying a version resource, everything linked statically.
 
 set(TRAMALDO_MINGW_PREFIX "$ENV{TRAMALDO_MINGW_PREFIX}" CACHE PATH "Static libxml2 and libzip for Windows")
-find_library(_libxml2 NAMES xml2 libxml2 PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
-find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
+# Looked up at each configuration, not cached: a new prefix (new versions or
+# recipe) must not leave the previous one's libraries linked.
+unset(_libxml2 CACHE)
+unset(_libzip CACHE)
+find_library(_libxml2 NAMES xml2 libxml2 PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH NO_CACHE)
+find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH NO_CACHE)
 find_library(_libz NAMES libz.a z REQUIRED)
 
 add_library(PkgConfig::LIBXML2 INTERFACE IMPORTED)
