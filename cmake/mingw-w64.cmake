@@ -1,7 +1,10 @@
-# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads, for std::thread).
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads, for
+# std::thread); mingw-w64-i686.cmake sets the 32-bit triplet first.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(_triplo x86_64-w64-mingw32)
+if(NOT DEFINED _triplo)
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+  set(_triplo x86_64-w64-mingw32)
+endif()
 set(CMAKE_C_COMPILER ${_triplo}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_triplo}-g++-posix)
 set(CMAKE_RC_COMPILER ${_triplo}-windres)

@@ -1,11 +1,14 @@
 # The Windows build (mingw-w64 cross build, see scripts/build-windows): the
-# static libxml2 (and libzip, for the tests) from TRAMALDO_MINGW_PREFIX under
+# static libxml2 (and libzip, for the stand-in and the tests) from TRAMALDO_MINGW_PREFIX under
 # the names the native build gets from pkg-config, the Windows port of the
 # platform, a windowless executable carrying a version resource, everything
 # linked statically.
 
 set(TRAMALDO_MINGW_PREFIX "$ENV{TRAMALDO_MINGW_PREFIX}" CACHE PATH "Static libxml2 and libzip for Windows")
-find_library(_libxml2 NAMES xml2 libxml2 PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
+# Looked up at each configuration, not cached: a new prefix (new versions or
+# recipe) must not leave the previous one's libraries linked.
+unset(_libxml2 CACHE)
+find_library(_libxml2 NAMES xml2 libxml2 PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH NO_CACHE)
 find_library(_libz NAMES libz.a z REQUIRED)
 
 add_library(PkgConfig::LIBXML2 INTERFACE IMPORTED)
@@ -16,14 +19,25 @@ target_link_libraries(PkgConfig::LIBXML2 INTERFACE ${_libxml2} ws2_32)
 add_library(PkgConfig::ZLIB INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::ZLIB INTERFACE ${_libz})
 
-# Only the tests read archives.
-if(BUILD_TESTING)
-  find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH)
+# Only the stand-in and the tests read archives.
+if(TRAMALDO_SANDBOX OR BUILD_TESTING)
+  unset(_libzip CACHE)
+  find_library(_libzip NAMES zip libzip PATHS ${TRAMALDO_MINGW_PREFIX}/lib REQUIRED NO_DEFAULT_PATH NO_CACHE)
   add_library(PkgConfig::LIBZIP INTERFACE IMPORTED)
   target_include_directories(PkgConfig::LIBZIP INTERFACE ${TRAMALDO_MINGW_PREFIX}/include)
   target_compile_definitions(PkgConfig::LIBZIP INTERFACE ZIP_STATIC)
   target_link_libraries(PkgConfig::LIBZIP INTERFACE ${_libzip} ${_libz} advapi32 bcrypt)
 endif()
+
+# The single-header cpp-httplib from Debian's source for the stand-in service and
+# the tests' servers (Winsock), and the CryptoAPI where Linux uses OpenSSL.
+add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/httplib)
+target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0601)
+target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
+
+add_library(PkgConfig::LIBCRYPTO INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::LIBCRYPTO INTERFACE crypt32 advapi32)
 
 # GCC 12 warns falsely about overlapping copies inside libstdc++'s string
 # concatenation when mingw's -O3 inlines it (GCC bug 105329).
@@ -59,9 +73,7 @@ function(tramaldo_windows_executable)
   target_link_options(tramaldo PRIVATE -mwindows)
 endfunction()
 
-# GoogleTest from Debian's sources (googletest), built with the cross compiler,
-# the single-header cpp-httplib for the tests' stand-in servers, and the
-# CryptoAPI for the tests' second opinions where Linux uses OpenSSL.
+# GoogleTest from Debian's sources (googletest), built with the cross compiler.
 function(tramaldo_windows_tests)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -74,12 +86,4 @@ function(tramaldo_windows_tests)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
-
-  add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
-  target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TRAMALDO_MINGW_PREFIX}/include/httplib)
-  target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0601)
-  target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32 crypt32)
-
-  add_library(PkgConfig::LIBCRYPTO INTERFACE IMPORTED)
-  target_link_libraries(PkgConfig::LIBCRYPTO INTERFACE crypt32 advapi32)
 endfunction()

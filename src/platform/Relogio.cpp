@@ -5,6 +5,9 @@
 
 #include "platform/Sistema.h"
 
+// Dates past January 2038 on every build, 32-bit Windows included.
+static_assert(sizeof(std::time_t) >= 8, "time_t must be 64-bit");
+
 namespace plataforma {
 
 // The user's locale is not consulted: the result file keeps the Brazilian form

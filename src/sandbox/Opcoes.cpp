@@ -165,8 +165,15 @@ Ao iniciar, escreve na saída padrão uma linha por caminho, a primeira sendo
   tramaldo-sandbox: http://HOST:PORTA/sngpc/webservice/sngpc.asmx
 e a última a base da API REST. Registra uma linha por chamada na saída de
 erros (nunca a senha nem o token).
-Termina com SIGINT ou SIGTERM (status 0).
-
+)"
+#ifdef _WIN32
+         R"(Termina com Ctrl+C ou Ctrl+Break (status 0).
+)"
+#else
+         R"(Termina com SIGINT ou SIGTERM (status 0).
+)"
+#endif
+         R"(
 Opções:
   --host HOST           endereço de escuta (padrão 127.0.0.1)
   --port PORTA          porta TCP (padrão 8080; 0 escolhe uma porta livre)

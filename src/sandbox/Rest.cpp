@@ -1,7 +1,13 @@
 // Its own JSON reader and writer, not the platform's: the stand-in judges the client's JSON independently.
 #include "sandbox/Rest.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: bcrypt.h needs its types.
+#include <bcrypt.h>
+#else
 #include <openssl/rand.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -130,7 +136,12 @@ class TLeitorJson {
 
 std::string NovoToken() {
   unsigned char bytes[32];
+#ifdef _WIN32
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    throw std::runtime_error("BCryptGenRandom falhou");
+#else
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("RAND_bytes falhou");
+#endif
   std::string t;
   char hex[3];
   for (unsigned char b : bytes) {

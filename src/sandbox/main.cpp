@@ -1,6 +1,10 @@
 // tramaldo-sandbox: a local stand-in of the agency's SNGPC web service.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +19,31 @@
 #include "sandbox/Soap.h"
 #include "sandbox/Xml.h"
 
+namespace {
+
+#ifdef _WIN32
+HANDLE g_parada = nullptr;
+std::atomic<const char*> g_motivo{"Ctrl+C"};
+
+BOOL WINAPI AoControle(DWORD evento) {
+  g_motivo = evento == CTRL_C_EVENT       ? "Ctrl+C"
+             : evento == CTRL_BREAK_EVENT ? "Ctrl+Break"
+                                          : "console fechado";
+  SetEvent(g_parada);
+  return TRUE;
+}
+
+void Acorda() {
+  SetEvent(g_parada);
+}
+#else
+void Acorda() {
+  kill(getpid(), SIGTERM);
+}
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   sandbox::TOpcoes opcoes;
   try {
@@ -28,6 +57,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+#ifdef _WIN32
+  // Ctrl+C, Ctrl+Break or the console closing stop it as SIGINT and SIGTERM do elsewhere.
+  g_parada = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(AoControle, TRUE);
+#else
   // Blocked before any thread starts, so that only the waiting thread below takes them.
   sigset_t sinais;
   sigemptyset(&sinais);
@@ -35,6 +69,7 @@ int main(int argc, char** argv) {
   sigaddset(&sinais, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
   signal(SIGPIPE, SIG_IGN);
+#endif
 
   sandbox::IniciaXml();
   try {
@@ -52,18 +87,24 @@ int main(int argc, char** argv) {
     std::thread escuta([&] {
       if (!servidor.Escuta()) {
         falhou = true;
-        kill(getpid(), SIGTERM);  // wakes the wait below
+        Acorda();  // wakes the wait below
       }
     });
+#ifdef _WIN32
+    WaitForSingleObject(g_parada, INFINITE);
+    const char* motivo = g_motivo.load();
+#else
     int sinal = 0;
     sigwait(&sinais, &sinal);
+    const char* motivo = sinal == SIGINT ? "SIGINT" : "SIGTERM";
+#endif
     servidor.Para();
     escuta.join();
     if (falhou) {
       std::cerr << "tramaldo-sandbox: o servidor parou de escutar\n";
       return 1;
     }
-    std::cerr << "tramaldo-sandbox: encerrado (" << (sinal == SIGINT ? "SIGINT" : "SIGTERM") << ")\n";
+    std::cerr << "tramaldo-sandbox: encerrado (" << motivo << ")\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "tramaldo-sandbox: " << e.what() << "\n";
