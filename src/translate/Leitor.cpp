@@ -52,6 +52,17 @@ void TLeitor::Avanca() {
     throw std::runtime_error("Arquivo incompleto: o registro final \"99\" não foi encontrado após " +
                              std::to_string(numero_) + " linhas.");
   ++numero_;
+  // Notepad's "Unicode" and PowerShell's ">" write UTF-16: with its mark, or
+  // with a NUL beside each letter of the header.
+  if (numero_ == 1) {
+    const bool marca16 = linha_.starts_with("\xFF\xFE") || linha_.starts_with("\xFE\xFF");
+    const bool nulos = linha_.size() >= 2 && (linha_[0] == '\0') != (linha_[1] == '\0');
+    if (marca16 || nulos)
+      throw std::runtime_error(
+          "O arquivo está gravado em UTF-16, não em Windows-1252 (ANSI): " +
+          std::string(marca16 ? "começa com a marca de ordem de bytes" : "bytes nulos entre os caracteres") +
+          " na linha 1. Salve o arquivo como Windows-1252 e execute de novo; nada foi enviado.");
+  }
   // A file saved as UTF-8 would shift every field after its first accented
   // letter, or put the mark before the header's type: it must not be sent.
   const bool marca = numero_ == 1 && linha_.starts_with(plataforma::kMarcaUtf8);
