@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -168,13 +167,9 @@ class TMapa {
     std::uint32_t campo = 0;  // 0: no field
   };
 
-  TMapa() : partes_{std::tmpfile(), std::tmpfile()} {
-    if (!partes_[0] || !partes_[1]) throw EVerificacao("não foi possível criar um arquivo temporário");
-    campos_.push_back(nullptr);
-  }
-  ~TMapa() {
-    for (std::FILE* f : partes_)
-      if (f) std::fclose(f);
+  // In the system's folder for temporary files (%TEMP% on Windows, not the drive's root).
+  TMapa() try : partes_{} { campos_.push_back(nullptr); } catch (const plataforma::EArquivo&) {
+    throw EVerificacao("não foi possível criar um arquivo temporário");
   }
   TMapa(const TMapa&) = delete;
   TMapa& operator=(const TMapa&) = delete;
@@ -186,19 +181,31 @@ class TMapa {
       if (novo) campos_.push_back(campo);
       e.campo = it->second;
     }
-    if (std::fwrite(&e, sizeof e, 1, partes_[parte == TParte::Principal ? 0 : 1]) != 1)
+    try {
+      partes_[parte == TParte::Principal ? 0 : 1].Escreve({reinterpret_cast<const char*>(&e), sizeof e});
+    } catch (const plataforma::EArquivo&) {
       throw EVerificacao("não foi possível gravar o arquivo temporário");
+    }
   }
 
   void Rebobina() {
-    for (std::FILE* f : partes_) std::rewind(f);
+    try {
+      for (plataforma::TArquivoTemporario& f : partes_) f.VoltaAoInicio();
+    } catch (const plataforma::EArquivo&) {
+      throw EVerificacao("não foi possível gravar o arquivo temporário");
+    }
     lendo_ = 0;
   }
 
   // The next element in document order; false when there is none.
   bool Proxima(Entrada& e) {
     while (lendo_ < 2) {
-      if (std::fread(&e, sizeof e, 1, partes_[lendo_]) == 1) return true;
+      // Called from the validator's handlers: a failed read ends the map, as the end does.
+      try {
+        if (partes_[lendo_].Le(reinterpret_cast<char*>(&e), sizeof e) == sizeof e) return true;
+      } catch (const plataforma::EArquivo&) {
+        return false;
+      }
       ++lendo_;
     }
     return false;
@@ -220,7 +227,7 @@ class TMapa {
     return n;
   }
 
-  std::FILE* partes_[2];
+  plataforma::TArquivoTemporario partes_[2];
   int lendo_ = 0;
   std::deque<std::string> nomes_;
   std::unordered_map<std::string_view, std::uint32_t> indiceNomes_;
@@ -635,7 +642,7 @@ std::string CaminhoTemporario() {
   std::random_device rd;
   char nome[64];
   std::snprintf(nome, sizeof nome, "tramaldo-verifica-%08x%08x.xml", rd(), rd());
-  return (std::filesystem::temp_directory_path() / nome).string();
+  return plataforma::CaminhoTemporario(nome);
 }
 
 }  // namespace

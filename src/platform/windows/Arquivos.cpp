@@ -13,9 +13,6 @@ using windows::Largo;
 
 namespace {
 
-// Opens and reads wait this long for a scanner or viewer that holds the file.
-constexpr std::chrono::milliseconds kEsperaAbertura{2000};
-
 [[noreturn]] void Falha(TOperacaoArquivo operacao, const std::string& caminho, DWORD codigo) {
   throw EArquivo(operacao, caminho, static_cast<long>(codigo), windows::TextoErro(codigo));
 }
@@ -32,6 +29,15 @@ std::string MensagemSistema(long codigo) {
 
 long UltimoErroSistema() {
   return static_cast<long>(GetLastError());
+}
+
+std::string CaminhoTemporario(std::string_view nome) {
+  // GetTempPathW ends the folder with its separator.
+  wchar_t pasta[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, pasta);
+  if (n == 0 || n > MAX_PATH)
+    Falha(TOperacaoArquivo::CriarTemporario, "", n ? ERROR_BUFFER_OVERFLOW : GetLastError());
+  return windows::Estreito({pasta, n}) + std::string(nome);
 }
 
 bool ArquivoExiste(const std::string& caminho) {
@@ -180,7 +186,7 @@ TDescritor Abre(const std::string& caminho, TModoAbertura modo) {
   if (atributos & FILE_FLAG_OPEN_REPARSE_POINT) acesso |= FILE_READ_ATTRIBUTES;
   const std::wstring largo = Largo(caminho);
   HANDLE h = INVALID_HANDLE_VALUE;
-  const DWORD codigo = EnquantoRetido(kEsperaAbertura, [&] {
+  const DWORD codigo = EnquantoRetido(windows::kEsperaAbertura, [&] {
     h = CreateFileW(largo.c_str(), acesso, partilha, nullptr, criacao, atributos, nullptr);
     return h != INVALID_HANDLE_VALUE;
   });
