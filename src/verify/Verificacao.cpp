@@ -13,6 +13,7 @@
 #include "platform/Arquivos.h"
 #include "platform/Texto.h"
 #include "platform/ValidacaoXml.h"
+#include "translate/Leitor.h"
 #include "translate/Mensagem.h"
 #include "translate/Observador.h"
 #include "translate/Traducao.h"
@@ -277,6 +278,11 @@ class TColetor : public traducao::TObservador {
   void Termina(bool consulta) {
     AvancaAte(-1);
     FechaGrupo();
+    if (utf16_) {
+      r_.linhaFalha = falha_.empty() ? 0 : linhaFalha_;
+      r_.linhas = lidas_;
+      return;
+    }
     const long ultima = std::max(lidas_, 1L);
     if (!viuFim_)
       Acha(ultima, 1, 2, {}, {}, TGravidade::Erro, "sem-registro-final",
@@ -331,6 +337,16 @@ class TColetor : public traducao::TObservador {
   void VerificaLinha(long n, std::string_view linha) {
     if (viuFim_) {
       if (aposFim_++ == 0) primeiraAposFim_ = n;
+      return;
+    }
+    // A file in UTF-16 has no line worth checking: one finding says it all.
+    if (utf16_) return;
+    if (n == 1 && traducao::FormaUtf16(linha) != traducao::TFormaUtf16::Nenhuma) {
+      utf16_ = true;
+      Acha(n, 1, 2, {}, {}, TGravidade::Erro, "texto-utf16",
+           "o arquivo está gravado em UTF-16 (o \"Unicode\" do Bloco de Notas); grave-o em Windows-1252 "
+           "(ANSI): "
+           "o comunicador recusa o arquivo");
       return;
     }
     const std::string_view tipo = linha.substr(0, std::min<std::size_t>(2, linha.size()));
@@ -554,6 +570,7 @@ class TColetor : public traducao::TObservador {
   bool traduzindo_ = true;
   std::string falha_;
   long linhaFalha_ = 0;
+  bool utf16_ = false;  // the first line showed UTF-16: nothing after it is checked
   long linhaUtf8_ = 0;  // first line with text in UTF-8, where the communicator stops
   long linhaComErro_ = 0;
 

@@ -25,7 +25,8 @@ struct TSemDialogos {
   }
 };
 
-// Constructed during static initialisation, before main.
-const TSemDialogos kSemDialogos;
+// Constructed first in static initialisation, before any other object of the
+// program and before main.
+const TSemDialogos kSemDialogos __attribute__((init_priority(101)));
 
 }  // namespace
