@@ -45,11 +45,14 @@ bool ArquivoExiste(const std::string& caminho) {
 }
 
 bool ApagaArquivo(const std::string& caminho) {
-  return DeleteFileW(Largo(caminho).c_str()) != 0;
+  const std::wstring largo = Largo(caminho);
+  return EnquantoRetido(windows::kEsperaAbertura, [&] { return DeleteFileW(largo.c_str()) != 0; }) == 0;
 }
 
 bool MoveArquivo(const std::string& de, const std::string& para) {
-  return MoveFileW(Largo(de).c_str(), Largo(para).c_str()) != 0;
+  const std::wstring largoDe = Largo(de), largoPara = Largo(para);
+  return EnquantoRetido(windows::kEsperaAbertura,
+                        [&] { return MoveFileW(largoDe.c_str(), largoPara.c_str()) != 0; }) == 0;
 }
 
 void RemoveArquivo(const std::string& caminho, std::chrono::milliseconds espera) {
