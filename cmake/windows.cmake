@@ -58,6 +58,7 @@ function(tramaldo_windows_platform)
     src/platform/windows/Resumo.cpp
     src/platform/windows/Trava.cpp
     src/platform/windows/Versao.cpp)
+  # The start-up (windows/Inicio.cpp) goes into each program itself: tramaldo_windows_programa.
   # Unicode Windows API throughout; no min/max macros.
   target_compile_definitions(tramaldo_platform PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                                                        _WIN32_WINNT=0x0601)
@@ -65,10 +66,31 @@ function(tramaldo_windows_platform)
     wininet bcrypt version user32 shell32 advapi32)
 endfunction()
 
-function(tramaldo_windows_executable)
+# What every Windows program of the project carries: the version resource under
+# its own name, the application manifest (asInvoker, the supported systems, long
+# paths) and the start-up that keeps the system's and the runtime's dialogs away.
+function(tramaldo_windows_programa alvo descricao)
   string(REPLACE "." "," TRAMALDO_VERSAO_RC "${PROJECT_VERSION}.0")
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/tramaldo.rc.in ${CMAKE_BINARY_DIR}/tramaldo.rc @ONLY)
-  target_sources(tramaldo PRIVATE ${CMAKE_BINARY_DIR}/tramaldo.rc)
+  set(TRAMALDO_RC_NOME ${alvo})
+  set(TRAMALDO_RC_DESCRICAO "${descricao}")
+  set(TRAMALDO_RC_MANIFESTO ${CMAKE_SOURCE_DIR}/cmake/tramaldo.manifest)
+  set(_rc ${CMAKE_BINARY_DIR}/recursos/${alvo}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/tramaldo.rc.in ${_rc} @ONLY)
+  set_property(SOURCE ${_rc} APPEND PROPERTY OBJECT_DEPENDS ${TRAMALDO_RC_MANIFESTO})
+  target_sources(${alvo} PRIVATE ${_rc})
+  # Stripped as it is linked: what ships is what the build leaves.
+  target_link_options(${alvo} PRIVATE $<$<CONFIG:Release>:-s>)
+  tramaldo_windows_sem_dialogos(${alvo})
+endfunction()
+
+# The start-up alone, for the test programs: a crash under Wine in CI must fail
+# the test, not wait on a box.
+function(tramaldo_windows_sem_dialogos alvo)
+  target_sources(${alvo} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/windows/Inicio.cpp)
+endfunction()
+
+function(tramaldo_windows_executable)
+  tramaldo_windows_programa(tramaldo "Comunicador SNGPC")
   # GUI subsystem: an ERP starting the program gets no console window.
   target_link_options(tramaldo PRIVATE -mwindows)
 endfunction()

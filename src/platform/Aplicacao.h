@@ -31,6 +31,13 @@ class TAplicacao {
   std::string destinoMensagens_;
 };
 
+enum class TFluxoPadrao { Saida, Erro };
+
+// Writes UTF-8 text to the standard output or error, at once. On Windows a
+// console gets it through WriteConsoleW, so accents show as they are in any
+// code page; a pipe or a file gets the UTF-8 bytes. False when it was not written.
+bool EscreveNoFluxo(TFluxoPadrao fluxo, std::string_view texto);
+
 // The program's arguments, UTF-8, without the program's own name. Windows gives
 // them from the UTF-16 command line, not from the ANSI argv.
 std::vector<std::string> ArgumentosLinhaComando(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "platform/Arquivos.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -166,6 +167,48 @@ void TArquivoSaida::Fecha() {
   // The path stays: callers name the closed file (to read it back, in a failure).
   Despeja();
   arquivo_.Fecha();
+}
+
+TArquivoTemporario::TArquivoTemporario() : arquivo_(sistema::AbreTemporario()) {
+  pendente_.reserve(kBloco);
+}
+
+TArquivoTemporario::~TArquivoTemporario() = default;
+
+void TArquivoTemporario::Escreve(std::string_view bytes) {
+  if (pendente_.size() + bytes.size() > kBloco) {
+    arquivo_.Escreve(pendente_);
+    pendente_.clear();
+  }
+  if (bytes.size() >= kBloco)
+    arquivo_.Escreve(bytes);
+  else
+    pendente_.append(bytes);
+}
+
+void TArquivoTemporario::VoltaAoInicio() {
+  arquivo_.Escreve(pendente_);
+  pendente_.clear();
+  arquivo_.VoltaAoInicio();
+  lido_.clear();
+  inicioLido_ = 0;
+}
+
+std::size_t TArquivoTemporario::Le(char* destino, std::size_t capacidade) {
+  std::size_t entregues = 0;
+  while (entregues < capacidade) {
+    if (inicioLido_ == lido_.size()) {
+      lido_.resize(kBloco);
+      lido_.resize(arquivo_.Le(lido_.data(), lido_.size()));
+      inicioLido_ = 0;
+      if (lido_.empty()) break;
+    }
+    const std::size_t n = std::min(capacidade - entregues, lido_.size() - inicioLido_);
+    std::memcpy(destino + entregues, lido_.data() + inicioLido_, n);
+    inicioLido_ += n;
+    entregues += n;
+  }
+  return entregues;
 }
 
 TLeitorArquivo::TLeitorArquivo(const std::string& caminho)

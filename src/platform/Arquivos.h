@@ -110,6 +110,32 @@ class TArquivoEntrada {
   sistema::TDescritor arquivo_;
 };
 
+// `nome` in the system's folder for temporary files (TMPDIR or /tmp; %TEMP% on
+// Windows, wide, whatever letters the user's folder has).
+std::string CaminhoTemporario(std::string_view nome);
+
+// An anonymous file in the system's folder for temporary files, gone once
+// closed: written through a buffer, then read back from its start.
+class TArquivoTemporario {
+ public:
+  TArquivoTemporario();
+  TArquivoTemporario(const TArquivoTemporario&) = delete;
+  TArquivoTemporario& operator=(const TArquivoTemporario&) = delete;
+  ~TArquivoTemporario();
+
+  void Escreve(std::string_view bytes);
+  // Hands what was written to the reads that follow, from the first byte.
+  void VoltaAoInicio();
+  // Up to `capacidade` next bytes, fewer only at the end; 0 at the end.
+  std::size_t Le(char* destino, std::size_t capacidade);
+
+ private:
+  sistema::TDescritor arquivo_;
+  std::string pendente_;  // written, not yet handed to the system
+  std::string lido_;      // read from the system, not yet handed to the caller
+  std::size_t inicioLido_ = 0;
+};
+
 enum class TCriacao {
   Substitui,  // an existing file at the name is truncated
   Nova,       // the name must be free (a temporary's): an existing file fails the open

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
@@ -51,7 +52,15 @@ xmlParserInputPtr CarregaInclusao(const char* url, const char*, xmlParserCtxtPtr
   }
   if (caminho.find("://") != std::string::npos) return nullptr;
   std::error_code ec;
-  const fs::path real = fs::weakly_canonical(Caminho(caminho), ec);
+  fs::path real = fs::weakly_canonical(Caminho(caminho), ec);
+  // The library escapes a folder's accents, blanks and percent signs in the URL
+  // it builds ("Farm%C3%A1cia"); a name that holds "%20" itself comes as it is.
+  if (!ec && !fs::exists(real, ec)) {
+    if (char* claro = xmlURIUnescapeString(caminho.c_str(), 0, nullptr)) {
+      real = fs::weakly_canonical(Caminho(claro), ec);
+      xmlFree(claro);
+    }
+  }
   if (ec || real.parent_path() != gPastaEsquema) return nullptr;
   return xmlNewInputFromFile(contexto, Utf8(real).c_str());
 }

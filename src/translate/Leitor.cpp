@@ -42,6 +42,15 @@ std::string CampoData(std::string_view linha, int p) {
   return ValorDoCampo(linha, {{}, p, 8, TRegra::Data});
 }
 
+TFormaUtf16 FormaUtf16(std::string_view primeiraLinha) {
+  if (primeiraLinha.starts_with("\xFF\xFE") || primeiraLinha.starts_with("\xFE\xFF"))
+    return TFormaUtf16::ComMarca;
+  // The header's type is two letters: in UTF-16 one byte of each is NUL, little- or big-endian.
+  if (primeiraLinha.size() >= 2 && (primeiraLinha[0] == '\0') != (primeiraLinha[1] == '\0'))
+    return TFormaUtf16::SemMarca;
+  return TFormaUtf16::Nenhuma;
+}
+
 TLeitor::TLeitor(const std::string& caminho)
     : arquivo_(std::make_unique<plataforma::TLeitorArquivo>(caminho)) {}
 
@@ -52,6 +61,13 @@ void TLeitor::Avanca() {
     throw std::runtime_error("Arquivo incompleto: o registro final \"99\" não foi encontrado após " +
                              std::to_string(numero_) + " linhas.");
   ++numero_;
+  if (const TFormaUtf16 forma = numero_ == 1 ? FormaUtf16(linha_) : TFormaUtf16::Nenhuma;
+      forma != TFormaUtf16::Nenhuma)
+    throw std::runtime_error(
+        "O arquivo está gravado em UTF-16, não em Windows-1252 (ANSI): " +
+        std::string(forma == TFormaUtf16::ComMarca ? "começa com a marca de ordem de bytes"
+                                                   : "bytes nulos entre os caracteres") +
+        " na linha 1. Salve o arquivo como Windows-1252 e execute de novo; nada foi enviado.");
   // A file saved as UTF-8 would shift every field after its first accented
   // letter, or put the mark before the header's type: it must not be sent.
   const bool marca = numero_ == 1 && linha_.starts_with(plataforma::kMarcaUtf8);

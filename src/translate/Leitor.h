@@ -59,6 +59,11 @@ TPartesDoCampo Partes(std::string_view linha, const TCampo& campo);
 // The pieces joined: the value the message carries.
 std::string ValorDoCampo(std::string_view linha, const TCampo& campo);
 
+// How a file's first line shows it was saved as UTF-16 (Notepad's "Unicode",
+// PowerShell's ">"): its byte-order mark, or a NUL beside each letter.
+enum class TFormaUtf16 { Nenhuma, ComMarca, SemMarca };
+TFormaUtf16 FormaUtf16(std::string_view primeiraLinha);
+
 class TLeitor {
  public:
   explicit TLeitor(const std::string& caminho);

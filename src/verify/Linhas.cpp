@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "translate/Leitor.h"
+
 namespace verificacao {
 
 using traducao::TFamilia;
@@ -20,6 +22,16 @@ std::string_view Arquivo(std::string_view cabecalho) {
 void TVerificacaoLinhas::Verifica(long n, std::string_view linha, std::optional<bool> ignoradaPelaTraducao) {
   if (viuFim_) {
     if (aposFim_++ == 0) primeiraAposFim_ = n;
+    return;
+  }
+  // A file in UTF-16 has no line worth checking: one finding says it all.
+  if (utf16_) return;
+  if (n == 1 && traducao::FormaUtf16(linha) != traducao::TFormaUtf16::Nenhuma) {
+    utf16_ = true;
+    anotador_.Acha(
+        n, 1, 2, {}, {}, TGravidade::Erro, "texto-utf16",
+        "o arquivo está gravado em UTF-16 (o \"Unicode\" do Bloco de Notas); grave-o em Windows-1252 "
+        "(ANSI): o comunicador recusa o arquivo");
     return;
   }
   const std::string_view tipo = linha.substr(0, std::min<std::size_t>(2, linha.size()));

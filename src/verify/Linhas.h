@@ -31,6 +31,7 @@ class TVerificacaoLinhas {
   bool ViuFim() const { return viuFim_; }
   bool ViuCabecalho() const { return viuCabecalho_; }
   long LinhaUtf8() const { return linhaUtf8_; }
+  bool Utf16() const { return utf16_; }
 
  private:
   // Text in UTF-8, or the UTF-8 byte order mark at the start.
@@ -45,6 +46,7 @@ class TVerificacaoLinhas {
 
   TAnotador& anotador_;
   long linhaUtf8_ = 0;  // first line with text in UTF-8, where the communicator stops
+  bool utf16_ = false;  // the first line showed UTF-16: nothing after it is checked
 
   const traducao::TRegistro* grupo_ = nullptr;
   long linhaGrupo_ = 0;

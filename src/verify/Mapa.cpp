@@ -16,18 +16,8 @@ std::uint32_t Indice(std::deque<std::string>& lista,
 
 }  // namespace
 
-TMapa::TMapa() : partes_{std::tmpfile(), std::tmpfile()} {
-  if (!partes_[0] || !partes_[1]) {
-    for (std::FILE* f : partes_)
-      if (f) std::fclose(f);
-    throw EVerificacao("não foi possível criar um arquivo temporário");
-  }
-  campos_.push_back(nullptr);
-}
-
-TMapa::~TMapa() {
-  for (std::FILE* f : partes_)
-    if (f) std::fclose(f);
+TMapa::TMapa() try : partes_{} { campos_.push_back(nullptr); } catch (const plataforma::EArquivo&) {
+  throw EVerificacao("não foi possível criar um arquivo temporário");
 }
 
 void TMapa::Grava(traducao::TParte parte, long linha, std::string_view nome, const traducao::TCampo* campo) {
@@ -37,18 +27,31 @@ void TMapa::Grava(traducao::TParte parte, long linha, std::string_view nome, con
     if (novo) campos_.push_back(campo);
     e.campo = it->second;
   }
-  if (std::fwrite(&e, sizeof e, 1, partes_[parte == traducao::TParte::Principal ? 0 : 1]) != 1)
+  try {
+    partes_[parte == traducao::TParte::Principal ? 0 : 1].Escreve(
+        {reinterpret_cast<const char*>(&e), sizeof e});
+  } catch (const plataforma::EArquivo&) {
     throw EVerificacao("não foi possível gravar o arquivo temporário");
+  }
 }
 
 void TMapa::Rebobina() {
-  for (std::FILE* f : partes_) std::rewind(f);
+  try {
+    for (plataforma::TArquivoTemporario& f : partes_) f.VoltaAoInicio();
+  } catch (const plataforma::EArquivo&) {
+    throw EVerificacao("não foi possível gravar o arquivo temporário");
+  }
   lendo_ = 0;
 }
 
 bool TMapa::Proxima(Entrada& e) {
   while (lendo_ < 2) {
-    if (std::fread(&e, sizeof e, 1, partes_[lendo_]) == 1) return true;
+    // Called from the validator's handlers: a failed read ends the map, as the end does.
+    try {
+      if (partes_[lendo_].Le(reinterpret_cast<char*>(&e), sizeof e) == sizeof e) return true;
+    } catch (const plataforma::EArquivo&) {
+      return false;
+    }
     ++lendo_;
   }
   return false;

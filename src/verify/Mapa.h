@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Arquivos.h"
 #include "translate/Leitor.h"
 #include "translate/Observador.h"
 
@@ -25,8 +25,8 @@ class TMapa {
     std::uint32_t campo = 0;  // 0: no field
   };
 
+  // In the system's folder for temporary files (%TEMP% on Windows, not the drive's root).
   TMapa();
-  ~TMapa();
   TMapa(const TMapa&) = delete;
   TMapa& operator=(const TMapa&) = delete;
 
@@ -40,7 +40,7 @@ class TMapa {
   const traducao::TCampo* CampoDe(const Entrada& e) const { return campos_[e.campo]; }
 
  private:
-  std::FILE* partes_[2];
+  plataforma::TArquivoTemporario partes_[2];
   int lendo_ = 0;
   // The names are kept as copies: a deque never moves what it holds, so the
   // index may point into it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -88,6 +87,11 @@ class TColetor : public traducao::TObservador {
   void Termina(bool consulta) {
     AvancaAte(-1);
     linhas_.FechaGrupo();
+    if (linhas_.Utf16()) {
+      r_.linhaFalha = falha_.empty() ? 0 : linhaFalha_;
+      r_.linhas = lidas_;
+      return;
+    }
     const long ultima = std::max(lidas_, 1L);
     linhas_.SemFim(ultima);
     if (!falha_.empty()) {
@@ -139,7 +143,7 @@ std::string CaminhoTemporario() {
   std::random_device rd;
   char nome[64];
   std::snprintf(nome, sizeof nome, "tramaldo-verifica-%08x%08x.xml", rd(), rd());
-  return (std::filesystem::temp_directory_path() / nome).string();
+  return plataforma::CaminhoTemporario(nome);
 }
 
 }  // namespace

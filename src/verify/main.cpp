@@ -1,7 +1,8 @@
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Aplicacao.h"
 #include "platform/Configuracao.h"
 #include "verify/Relatorio.h"
 #include "verify/Verificacao.h"
@@ -17,28 +18,33 @@ constexpr std::string_view kUso =
     "no ambiente ou no tramaldo.ini ao lado do programa), valida a mensagem. Saída 0: sem erros; 1: erros; "
     "2: a verificação não pôde ser feita.\n";
 
-void Escreve(std::FILE* f, std::string_view texto) {
-  std::fwrite(texto.data(), 1, texto.size(), f);
+using plataforma::TFluxoPadrao;
+
+bool Escreve(TFluxoPadrao fluxo, std::string_view texto) {
+  return plataforma::EscreveNoFluxo(fluxo, texto);
 }
 
 int Uso(std::string_view problema) {
-  if (!problema.empty()) Escreve(stderr, "tramaldo-verifica: " + std::string(problema) + "\n");
-  Escreve(stderr, kUso);
+  if (!problema.empty()) Escreve(TFluxoPadrao::Erro, "tramaldo-verifica: " + std::string(problema) + "\n");
+  Escreve(TFluxoPadrao::Erro, kUso);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // UTF-8, on Windows from the wide command line: accented paths arrive whole.
+  const std::vector<std::string> args = plataforma::ArgumentosLinhaComando(argc, argv);
+  const auto n = args.size();
   std::string entrada, esquema;
   bool json = false, esquemaDado = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view a = args[i];
     if (a == "--json") {
       json = true;
     } else if (a == "--schema") {
-      if (i + 1 >= argc) return Uso("--schema precisa do caminho do XSD");
-      esquema = argv[++i];
+      if (i + 1 >= n) return Uso("--schema precisa do caminho do XSD");
+      esquema = args[++i];
       esquemaDado = true;
     } else if (a.rfind("--schema=", 0) == 0) {
       esquema = a.substr(9);
@@ -58,10 +64,10 @@ int main(int argc, char** argv) {
     const plataforma::TConfiguracaoLida lida = plataforma::LeConfiguracao({kXsd}, false);
     if (lida.falha) {
       const plataforma::EArquivoIni& f = *lida.falha;
-      Escreve(stderr, "tramaldo-verifica: o arquivo de configuração \"" + f.Caminho() + "\" " +
-                          (f.Linha() ? "tem um problema na linha " + std::to_string(f.Linha())
-                                     : std::string("não pôde ser lido ou decodificado")) +
-                          "; tramaldo --help descreve o formato\n");
+      Escreve(TFluxoPadrao::Erro, "tramaldo-verifica: o arquivo de configuração \"" + f.Caminho() + "\" " +
+                                      (f.Linha() ? "tem um problema na linha " + std::to_string(f.Linha())
+                                                 : std::string("não pôde ser lido ou decodificado")) +
+                                      "; tramaldo --help descreve o formato\n");
       return 2;
     }
     if (const auto v = lida.valores.find(kXsd); v != lida.valores.end()) esquema = v->second.valor;
@@ -73,16 +79,17 @@ int main(int argc, char** argv) {
     for (const auto& a : r.achados)
       saida += (json ? verificacao::LinhaJson(a) : verificacao::LinhaTexto(a)) + "\n";
     const std::string resumo = verificacao::Resumo(r, !esquema.empty()) + "\n";
+    bool escrito = true;
     if (json) {
-      Escreve(stdout, saida);
-      Escreve(stderr, resumo);
+      escrito = Escreve(TFluxoPadrao::Saida, saida);
+      Escreve(TFluxoPadrao::Erro, resumo);
     } else {
-      Escreve(stdout, saida + resumo);
+      escrito = Escreve(TFluxoPadrao::Saida, saida + resumo);
     }
-    if (std::fflush(stdout) != 0) return 2;
+    if (!escrito) return 2;
     return r.erros > 0 ? 1 : 0;
   } catch (const std::exception& e) {
-    Escreve(stderr, "tramaldo-verifica: " + std::string(e.what()) + "\n");
+    Escreve(TFluxoPadrao::Erro, "tramaldo-verifica: " + std::string(e.what()) + "\n");
     return 2;
   }
 }

@@ -98,6 +98,44 @@ TEST(ArquivoSaida, ATemporaryReadsBackWhatItReceived) {
   EXPECT_EQ(relido, "<insumos>" + grande);
 }
 
+TEST(ArquivoTemporario, ReadsBackEveryByteInOrderWhateverTheSizesOfWritesAndReads) {
+  // Writes and reads below, across and above the internal block (64 KiB), and a
+  // second round after reading back.
+  const struct {
+    const char* nome;
+    std::vector<std::size_t> escritas;
+    std::size_t leitura;
+  } casos[] = {
+      {"small writes, small reads", std::vector<std::size_t>(10000, 16), 16},
+      {"writes crossing the block", {65000, 1000, 70000, 3}, 4096},
+      {"one write over the block, one read for it all", {200000}, 200000},
+      {"nothing written", {}, 16},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    plataforma::TArquivoTemporario temporario;
+    std::string escrito;
+    for (const std::size_t n : c.escritas) {
+      std::string parte(n, '\0');
+      for (std::size_t i = 0; i < n; ++i) parte[i] = static_cast<char>('a' + (escrito.size() + i) % 23);
+      temporario.Escreve(parte);
+      escrito += parte;
+    }
+    for (int rodada = 0; rodada < 2; ++rodada) {
+      temporario.VoltaAoInicio();
+      std::string lido, bloco(c.leitura, '\0');
+      for (std::size_t n; (n = temporario.Le(bloco.data(), bloco.size())) > 0;) {
+        lido.append(bloco, 0, n);
+        if (n < bloco.size()) {
+          EXPECT_EQ(temporario.Le(bloco.data(), bloco.size()), 0u);
+        }
+      }
+      EXPECT_EQ(lido.size(), escrito.size());
+      EXPECT_TRUE(lido == escrito);
+    }
+  }
+}
+
 TEST(ArquivoEntrada, ReadsInBlocksOfTheAskedSize) {
   apoio::DiretorioTemporario dir;
   apoio::GravaArquivo("dados", "0123456789");

@@ -67,4 +67,33 @@ TEST(ArquivoRetido, RemoveAndReplaceWaitForTheHolderThenGiveUpWithTheReason) {
   }
 }
 
+// The calls that report by their result wait for the holder too.
+TEST(ArquivoRetido, DeleteAndMoveWaitForTheHolder) {
+  const struct {
+    const char* oque;
+    std::function<bool()> faz;
+    const char* resta;  // the name that must exist afterwards, if any
+  } casos[] = {
+      {"delete", [] { return plataforma::ApagaArquivo("HELD"); }, nullptr},
+      {"move", [] { return plataforma::MoveArquivo("HELD", "MOVED"); }, "MOVED"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.oque);
+    apoio::DiretorioTemporario dir;
+    apoio::GravaArquivo("HELD", "x");
+    HANDLE h = Retem(L"HELD");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::thread solta([h] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      CloseHandle(h);
+    });
+    EXPECT_TRUE(c.faz());
+    solta.join();
+    EXPECT_FALSE(plataforma::ArquivoExiste("HELD"));
+    if (c.resta) {
+      EXPECT_TRUE(plataforma::ArquivoExiste(c.resta));
+    }
+  }
+}
+
 }  // namespace

@@ -126,6 +126,26 @@ TEST_F(Validacao, IncludesOnlyFromTheSchemasFolder) {
   EXPECT_NO_THROW(plataforma::TEsquemaXml("xsd/principal.xsd"));
 }
 
+TEST_F(Validacao, IncludesFromAFolderWithAccentsBlanksOrPercentSigns) {
+  // The library names an include by an escaped URL; the file is found by its name.
+  for (const char* pasta : {"Farm\xC3\xA1\x63ia S\xC3\xA3o Jo\xC3\xA3o", "esquema 100%", "a%20b"}) {
+    SCOPED_TRACE(pasta);
+    const std::string utf8 = pasta;
+    const fs::path caminho(std::u8string(utf8.begin(), utf8.end()));
+    fs::create_directory(caminho);
+    apoio::GravaArquivo(caminho / "tipos.xsd", kTipos);
+    apoio::GravaArquivo(caminho / "principal.xsd", Principal("tipos.xsd"));
+    try {
+      plataforma::TEsquemaXml esquema(utf8 + "/principal.xsd");
+      apoio::GravaArquivo("doc.xml", R"(<raiz xmlns="urn:t"><grupo><a>123</a><b>456</b></grupo></raiz>)");
+      Coleta c;
+      EXPECT_TRUE(esquema.Valida("doc.xml", c));
+    } catch (const plataforma::EEsquema& e) {
+      ADD_FAILURE() << e.what() << (e.Mensagens().empty() ? "" : ": " + e.Mensagens().front());
+    }
+  }
+}
+
 // What the caller needs to word the failure: which case, the path as given,
 // and the system's or the library's own words.
 TEST_F(Validacao, ASchemaThatCannotBeReadCarriesTheFacts) {

@@ -138,6 +138,21 @@ const std::vector<Caso>& Casos() {
       {"TextoEmUtf8",
        [](V& v) { v[k04 - 1] = Troca(v[k04 - 1], 31, "Dra. M\xC3\xA1rcia"); },
        {{k04, 37, 38, "texto-utf8", true}}},
+      // Notepad's "Unicode": one finding, not one per garbled line.
+      {"TextoEmUtf16ComMarca",
+       [](V& v) {
+         std::string u = "\xFF\xFE";
+         for (const char c : Junta(v)) u.append({c, '\0'});
+         v = {u};
+       },
+       {{1, 1, 2, "texto-utf16", true}}},
+      {"TextoEmUtf16BigEndianSemMarca",
+       [](V& v) {
+         std::string u;
+         for (const char c : Junta(v)) u.append({'\0', c});
+         v = {u};
+       },
+       {{1, 1, 2, "texto-utf16", true}}},
       {"CaractereDeControleNumCampo",
        [](V& v) { v[k03 - 1] = Troca(v[k03 - 1], 20, "\x01"); },
        {{k03, 20, 20, "caractere-controle", false}, {k03, 1, 2, "falha-traducao", true}}},

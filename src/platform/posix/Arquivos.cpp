@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -43,6 +44,10 @@ std::string MensagemSistema(long codigo) {
 
 long UltimoErroSistema() {
   return errno;
+}
+
+std::string CaminhoTemporario(std::string_view nome) {
+  return (std::filesystem::temp_directory_path() / nome).string();
 }
 
 bool ArquivoExiste(const std::string& caminho) {

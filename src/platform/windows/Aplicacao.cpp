@@ -23,6 +23,31 @@ std::vector<std::string> ArgumentosLinhaComando(int, char**) {
   return resultado;
 }
 
+bool EscreveNoFluxo(TFluxoPadrao fluxo, std::string_view texto) {
+  const HANDLE h = GetStdHandle(fluxo == TFluxoPadrao::Erro ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+  DWORD modo = 0;
+  if (GetConsoleMode(h, &modo)) {
+    // The console shows UTF-16 as it is; bytes it would read in its own code page.
+    const std::wstring largo = Largo(texto);
+    std::wstring_view resto = largo;
+    while (!resto.empty()) {
+      const DWORD quer = resto.size() > 16384 ? 16384 : static_cast<DWORD>(resto.size());
+      DWORD escritos = 0;
+      if (!WriteConsoleW(h, resto.data(), quer, &escritos, nullptr) || escritos == 0) return false;
+      resto.remove_prefix(escritos);
+    }
+    return true;
+  }
+  while (!texto.empty()) {
+    const DWORD quer = texto.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(texto.size());
+    DWORD escritos = 0;
+    if (!WriteFile(h, texto.data(), quer, &escritos, nullptr) || escritos == 0) return false;
+    texto.remove_prefix(escritos);
+  }
+  return true;
+}
+
 void sistema::MostraNaTela(const std::string& titulo, std::string_view texto) {
   MessageBoxW(nullptr, Largo(texto).c_str(), Largo(titulo).c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
 }

@@ -13,9 +13,6 @@ using windows::Largo;
 
 namespace {
 
-// Opens and reads wait this long for a scanner or viewer that holds the file.
-constexpr std::chrono::milliseconds kEsperaAbertura{2000};
-
 [[noreturn]] void Falha(TOperacaoArquivo operacao, const std::string& caminho, DWORD codigo) {
   throw EArquivo(operacao, caminho, static_cast<long>(codigo), windows::TextoErro(codigo));
 }
@@ -34,16 +31,28 @@ long UltimoErroSistema() {
   return static_cast<long>(GetLastError());
 }
 
+std::string CaminhoTemporario(std::string_view nome) {
+  // GetTempPathW ends the folder with its separator.
+  wchar_t pasta[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, pasta);
+  if (n == 0 || n > MAX_PATH)
+    Falha(TOperacaoArquivo::CriarTemporario, "", n ? ERROR_BUFFER_OVERFLOW : GetLastError());
+  return windows::Estreito({pasta, n}) + std::string(nome);
+}
+
 bool ArquivoExiste(const std::string& caminho) {
   return GetFileAttributesW(Largo(caminho).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool ApagaArquivo(const std::string& caminho) {
-  return DeleteFileW(Largo(caminho).c_str()) != 0;
+  const std::wstring largo = Largo(caminho);
+  return EnquantoRetido(windows::kEsperaAbertura, [&] { return DeleteFileW(largo.c_str()) != 0; }) == 0;
 }
 
 bool MoveArquivo(const std::string& de, const std::string& para) {
-  return MoveFileW(Largo(de).c_str(), Largo(para).c_str()) != 0;
+  const std::wstring largoDe = Largo(de), largoPara = Largo(para);
+  return EnquantoRetido(windows::kEsperaAbertura,
+                        [&] { return MoveFileW(largoDe.c_str(), largoPara.c_str()) != 0; }) == 0;
 }
 
 void RemoveArquivo(const std::string& caminho, std::chrono::milliseconds espera) {
@@ -180,7 +189,7 @@ TDescritor Abre(const std::string& caminho, TModoAbertura modo) {
   if (atributos & FILE_FLAG_OPEN_REPARSE_POINT) acesso |= FILE_READ_ATTRIBUTES;
   const std::wstring largo = Largo(caminho);
   HANDLE h = INVALID_HANDLE_VALUE;
-  const DWORD codigo = EnquantoRetido(kEsperaAbertura, [&] {
+  const DWORD codigo = EnquantoRetido(windows::kEsperaAbertura, [&] {
     h = CreateFileW(largo.c_str(), acesso, partilha, nullptr, criacao, atributos, nullptr);
     return h != INVALID_HANDLE_VALUE;
   });

@@ -19,6 +19,9 @@ std::string TextoErro(unsigned long codigo, const wchar_t* modulo = nullptr);
 // while the file is held by another program (a sharing or lock violation, or
 // access denied while a scanner or viewer has it open), for up to `espera`,
 // pausing a little longer each time. 0 when a try succeeded, else the last code.
+// How long an open waits for a scanner or viewer that holds the file.
+inline constexpr std::chrono::milliseconds kEsperaAbertura{2000};
+
 unsigned long EnquantoRetido(std::chrono::milliseconds espera, const std::function<bool()>& tenta);
 
 }  // namespace plataforma::windows

@@ -12,13 +12,17 @@ namespace plataforma {
 
 TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   // The name itself, a link included; a link is refused: the run would lock whatever it points to.
-  HANDLE h = CreateFileW(windows::Largo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD erro = GetLastError();
-    throw ETrava(ETrava::Motivo::Abertura, caminho, static_cast<int>(erro), windows::TextoErro(erro));
-  }
+  // A scanner that holds the file for a moment is waited for, as for every other file.
+  const std::wstring largo = windows::Largo(caminho);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD codigo = windows::EnquantoRetido(windows::kEsperaAbertura, [&] {
+    h = CreateFileW(largo.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
+  if (codigo != 0)
+    throw ETrava(ETrava::Motivo::Abertura, caminho, static_cast<int>(codigo), windows::TextoErro(codigo));
   BY_HANDLE_FILE_INFORMATION info{};
   const bool leu = GetFileInformationByHandle(h, &info) != 0;
   if (!leu || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
