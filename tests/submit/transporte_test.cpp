@@ -295,9 +295,12 @@ class ServidorRoteirizado {
         std::lock_guard<std::mutex> trava(mutex_);
         pedidos_.push_back(pedido);
       }
-      if (!acao.resposta.empty()) ::send(c, acao.resposta.data(), static_cast<int>(acao.resposta.size()), 0);
-      // As HTTP/1.1 asks of a server when the client says so.
+      // As HTTP/1.1 asks of a server when the client says so; the answer says
+      // it too, or a client's pool may hand the closed connection to its next request.
       const bool pedeFecho = cabeca.find("\r\nConnection: close") != std::string::npos;
+      std::string resposta = acao.resposta;
+      if (pedeFecho && !resposta.empty()) resposta.insert(resposta.find("\r\n") + 2, "Connection: close\r\n");
+      if (!resposta.empty()) ::send(c, resposta.data(), static_cast<int>(resposta.size()), 0);
       if (acao.fecha || pedeFecho) {
         // Closed with bytes unread, the connection is reset, as when a server falls over.
         std::lock_guard<std::mutex> trava(mutex_);
