@@ -4,7 +4,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/Aplicacao.h"
 #include "platform/Http.h"
 #include "submit/Rest.h"
 #include "submit/sngpc.h"
@@ -12,30 +11,24 @@
 namespace submissao {
 namespace {
 
-constexpr const char* kMensagem = "envio.xml";
-
 std::string TransmiteRest(const DadosTransmissao& dados, const TPacote& pacote, const std::string& endereco,
                           const TOpcoesEnvio& opcoes, TRelatoChamada* relato) {
   TClienteRest servico(endereco, opcoes.transporte, relato);
   if (dados.Consulta)
     return servico.ConsultaArquivo(dados.Email, dados.Senha, dados.CNPJ, dados.HashConsulta);
   // The archive is made either way: its digest is what a later query asks about.
-  const TArquivoPacote arquivo = opcoes.corpoRest == TFormaCorpoRest::JsonBase64Zip
-                                     ? TArquivoPacote{pacote.caminho, pacote.tamanho}
-                                     : TArquivoPacote{kMensagem, std::filesystem::file_size(kMensagem)};
+  const TArquivoPacote arquivo =
+      opcoes.corpoRest == TFormaCorpoRest::JsonBase64Zip
+          ? TArquivoPacote{pacote.caminho, pacote.tamanho}
+          : TArquivoPacote{pacote.mensagem, std::filesystem::file_size(pacote.mensagem)};
   return servico.EnviaArquivo(dados.Email, dados.Senha, arquivo, opcoes.corpoRest);
 }
 
 }  // namespace
 
-std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
-                      const TOpcoesEnvio& opcoes, TRelatoChamada* relato) {
-  auto& aplicacao = plataforma::TAplicacao::Instancia();
+std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const TOpcoesEnvio& opcoes,
+                      TRelatoChamada* relato) {
   const bool producao = dados.Ambiente == "2";
-  if (dados.Ambiente == "1")
-    aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - HOMOLOGAÇÃO");
-  else if (producao)
-    aplicacao.DefineTitulo("Comunicador Tramaldo Versão " + versao + " - PRODUÇÃO");
 
   // The one place where the environment picks the address: anything but "2" is homologation.
   if (opcoes.servico == TServico::Rest) {

@@ -10,12 +10,12 @@
 
 namespace submissao {
 
-// Chooses environment, title and address from `Ambiente` and the options,
-// then sends the package, or the query when the file held one, and returns the
+// Chooses the address from `Ambiente` and the options, then sends the
+// package (from its own files), or the query when the file held one, and returns the
 // service's answer text. The report, when given, hears what the call did on
 // the wire; a run the options cannot serve (REST outside production without
 // its address) fails with step "configuracao", nothing sent.
-std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const std::string& versao,
-                      const TOpcoesEnvio& opcoes, TRelatoChamada* relato = nullptr);
+std::string Transmite(const DadosTransmissao& dados, const TPacote& pacote, const TOpcoesEnvio& opcoes,
+                      TRelatoChamada* relato = nullptr);
 
 }  // namespace submissao

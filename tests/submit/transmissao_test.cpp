@@ -1,11 +1,10 @@
-// The one call of a run: environment, title and operation.
+// The one call of a run: environment and operation.
 #include "submit/Transmissao.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Aplicacao.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
@@ -14,7 +13,6 @@ namespace {
 class Transmissao : public ::testing::Test {
  protected:
   Transmissao() {
-    plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     servidor.Responde([](const apoio::PedidoRecebido& p) {
       return apoio::RespostaPreparada{200, "text/xml; charset=utf-8",
                                       apoio::RespostaOperacao("Op", "resposta de " + p.caminho)};
@@ -31,31 +29,24 @@ class Transmissao : public ::testing::Test {
   apoio::DiretorioTemporario dir;
   const submissao::TPacote pacote = [] {
     apoio::GravaArquivo("envio.zip", std::string("PK\x03\x04zip", 7));
-    return submissao::TPacote{"envio.zip", 7, "00112233445566778899AABBCCDDEEFF"};
+    return submissao::TPacote{"envio.zip", "envio.xml", 7, "00112233445566778899AABBCCDDEEFF"};
   }();
 };
 
-TEST_F(Transmissao, TheEnvironmentFlagPicksAddressAndTitle) {
+TEST_F(Transmissao, TheEnvironmentFlagPicksTheAddress) {
   struct Caso {
     std::string ambiente;
     std::string caminho;
-    std::string titulo;
   };
   const Caso casos[] = {
-      {"1", "/h/sngpc.asmx", "Comunicador Tramaldo Versão 4.5.6 - HOMOLOGAÇÃO"},
-      {"2", "/p/sngpc.asmx", "Comunicador Tramaldo Versão 4.5.6 - PRODUÇÃO"},
-      {"", "/h/sngpc.asmx", "Tramaldo"},
-      {" ", "/h/sngpc.asmx", "Tramaldo"},
-      {"3", "/h/sngpc.asmx", "Tramaldo"},
-      {"12", "/h/sngpc.asmx", "Tramaldo"},
+      {"1", "/h/sngpc.asmx"}, {"2", "/p/sngpc.asmx"}, {"", "/h/sngpc.asmx"},
+      {" ", "/h/sngpc.asmx"}, {"3", "/h/sngpc.asmx"}, {"12", "/h/sngpc.asmx"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE("Ambiente \"" + c.ambiente + "\"");
-    plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     DadosTransmissao dados;
     dados.Ambiente = c.ambiente;
-    EXPECT_EQ(submissao::Transmite(dados, pacote, "4.5.6", opcoes), "resposta de " + c.caminho);
-    EXPECT_EQ(plataforma::TAplicacao::Instancia().Titulo(), c.titulo);
+    EXPECT_EQ(submissao::Transmite(dados, pacote, opcoes), "resposta de " + c.caminho);
     EXPECT_EQ(servidor.Pedidos().back().caminho, c.caminho);
   }
   EXPECT_EQ(servidor.Pedidos().size(), std::size(casos)) << "one call each";
@@ -66,14 +57,14 @@ TEST_F(Transmissao, TheTransportComesFromTheOptions) {
   submissao::TOpcoesEnvio proprias = opcoes;
   proprias.transporte.agenteUsuario = "Agente-Das-Opcoes/1";
   DadosTransmissao dados;
-  submissao::Transmite(dados, pacote, "1.0.0", proprias);
+  submissao::Transmite(dados, pacote, proprias);
   ASSERT_EQ(servidor.Pedidos().size(), 1u);
   EXPECT_EQ(servidor.Pedidos()[0].agente, "Agente-Das-Opcoes/1");
 }
 
 TEST_F(Transmissao, ThePackageGoesWithEnviaArquivo) {
   DadosTransmissao dados{"farmacia@exemplo.com.br", "senha", "12345678000199", "1", false, "IGNORADO"};
-  submissao::Transmite(dados, pacote, "1.0.0", opcoes);
+  submissao::Transmite(dados, pacote, opcoes);
   const auto pedidos = servidor.Pedidos();
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].soapAction, "\"http://tempuri.org/EnviaArquivoSNGPC\"");
@@ -87,7 +78,7 @@ TEST_F(Transmissao, ThePackageGoesWithEnviaArquivo) {
 TEST_F(Transmissao, AQueryDoesNotSendThePackage) {
   DadosTransmissao dados{"farmacia@exemplo.com.br",         "senha", "12345678000199", "2", true,
                          "FFEEDDCCBBAA99887766554433221100"};
-  submissao::Transmite(dados, pacote, "1.0.0", opcoes);
+  submissao::Transmite(dados, pacote, opcoes);
   const auto pedidos = servidor.Pedidos();
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].soapAction, "\"http://tempuri.org/ConsultaDadosArquivoSNGPC\"");
@@ -105,7 +96,7 @@ TEST_F(Transmissao, AServiceFailureReachesTheCaller) {
   EXPECT_THROW(
       {
         try {
-          submissao::Transmite(dados, pacote, "1.0.0", opcoes);
+          submissao::Transmite(dados, pacote, opcoes);
         } catch (const std::runtime_error& e) {
           EXPECT_STREQ(e.what(), "Erro interno");
           throw;
