@@ -56,20 +56,29 @@ std::string RespostaDeFalha(const std::string& motivo) {
   return std::string(kErroComunicacao) + " Mensagem Erro: " + motivo;
 }
 
-[[noreturn]] void FalhaRetorno(const std::exception& e) {
+std::string ComPonto(std::string frase) {
+  if (!frase.empty() && frase.back() != '.' && frase.back() != '!' && frase.back() != '?') frase += '.';
+  return frase;
+}
+
+constexpr const char* kNadaEnviado = "Nada foi enviado.";
+
+// `envio` says whether anything reached the service.
+[[noreturn]] void FalhaRetorno(const std::exception& e, const std::string& envio = kNadaEnviado) {
   throw aplicacao::ERegistroExecucao("Tramaldo: o arquivo de retorno não pôde ser gravado. " +
-                                     aplicacao::DescreveFalha(e));
+                                     ComPonto(aplicacao::DescreveFalha(e)) + " " + envio);
 }
 
 // `sincroniza`: on the disk before the run reports its end, for the appended
 // retorno.txt, which no rename makes whole.
-void AnexaRegistro(const std::string& caminho, const std::string& linhas, bool sincroniza = false) {
+void AnexaRegistro(const std::string& caminho, const std::string& linhas, bool sincroniza = false,
+                   const std::string& envio = kNadaEnviado) {
   try {
     plataforma::AnexaTexto(
         caminho, linhas,
         sincroniza ? plataforma::TDurabilidade::Sincroniza : plataforma::TDurabilidade::Normal);
   } catch (const std::exception& e) {
-    FalhaRetorno(e);
+    FalhaRetorno(e, envio);
   }
 }
 
@@ -79,9 +88,10 @@ struct TArquivosDaExecucao {
       : segundo(std::move(segundoArgumento)),
         comSegundo(!segundo.empty()),
         final(comSegundo ? segundo : kArquivoRetorno),
-        registro(comSegundo ? segundo + ".TMP" : kArquivoRetorno),
+        // retorno.txt named with its folder, so that a failure tells where it is.
+        registro(comSegundo ? segundo + ".TMP" : plataforma::CaminhoCompleto(kArquivoRetorno)),
         estado(comSegundo ? segundo + ".json" : "retorno.json"),
-        trava(final + kSufixoTrava) {}
+        trava(plataforma::CaminhoCompleto(final + kSufixoTrava)) {}
   std::string segundo;
   bool comSegundo;
   std::string final;     // the result file the caller reads
@@ -102,11 +112,6 @@ void IniciaRegistro(const TArquivosDaExecucao& arquivos) {
     }
   }
   AnexaRegistro(arquivos.registro, LinhaRegistro("Transmissão Iniciada..."));
-}
-
-std::string ComPonto(std::string frase) {
-  if (!frase.empty() && frase.back() != '.' && frase.back() != '!' && frase.back() != '?') frase += '.';
-  return frase;
 }
 
 // Removes a file the run will replace at its end; the reason when it cannot.
@@ -284,12 +289,16 @@ submissao::TPacote Empacota(submissao::TEmpacotador& empacotador, const TTraduzi
 void Publica(submissao::TEmpacotador& empacotador, long espera, TEstadoExecucao& estado) {
   std::optional<plataforma::TTravaArquivo> pasta;
   try {
-    pasta.emplace(kArquivoTrava, espera);
+    pasta.emplace(plataforma::CaminhoCompleto(kArquivoTrava), espera);
   } catch (const plataforma::ETrava& e) {
     estado.etapa = TEtapa::Trava;
     throw std::runtime_error(MensagemTrava(e, espera, false));
   }
-  empacotador.Publica();
+  try {
+    empacotador.Publica();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(ComPonto(aplicacao::DescreveFalha(e)) + " Nada foi enviado.");
+  }
 }
 
 // The one call, from the run's own files: what other runs publish meanwhile
@@ -375,7 +384,7 @@ void RelataTravaOcupada(const TArquivosDaExecucao& arquivos, TEstadoExecucao& es
       FalhaRetorno(e);
     }
   } else {
-    AnexaRegistro(kArquivoRetorno, linhas, true);
+    AnexaRegistro(arquivos.registro, linhas, true);
   }
   if (falhaEstado) FalhaEstado(arquivos, *falhaEstado);
 }
@@ -396,8 +405,11 @@ void IniciaRetorno(const TArquivosDaExecucao& arquivos, const std::string& entra
 // The answer and end lines, the status record, then the result file in place.
 void ConcluiRetorno(const TArquivosDaExecucao& arquivos, TEstadoExecucao& estado, bool comEstado,
                     const std::string& resposta) {
+  const std::string envio = estado.pedidoEnviado ? "O pedido chegou inteiro ao serviço."
+                            : estado.operacao    ? "O pedido não chegou inteiro ao serviço."
+                                                 : kNadaEnviado;
   AnexaRegistro(arquivos.registro, LinhaRegistro(resposta) + LinhaRegistro("Transmissão Finalizada"),
-                !arquivos.comSegundo);
+                !arquivos.comSegundo, envio);
   // The record goes in place before the result file appears, so a caller that
   // waits for the result finds both; but it is optional: its failure never
   // keeps the result from appearing, and is reported once that is done.
@@ -408,7 +420,7 @@ void ConcluiRetorno(const TArquivosDaExecucao& arquivos, TEstadoExecucao& estado
     try {
       plataforma::SubstituiArquivo(arquivos.registro, arquivos.final);
     } catch (const std::exception& e) {
-      FalhaRetorno(e);
+      FalhaRetorno(e, envio);
     }
   }
   if (falhaEstado) FalhaEstado(arquivos, *falhaEstado);
