@@ -211,6 +211,50 @@ TEST(Concorrencia, RunsKilledWhilePublishingNeverLeaveAMessageBesideAnotherRunsA
   EXPECT_EQ(incoerentes, 0) << "of " << kTentativas << " trials";
 }
 
+// A pair that cannot be published is not published, and nothing is sent; the
+// shared files a failure names are named with their folder.
+TEST(Concorrencia, FailuresSayNothingWasSentAndNameTheSharedFilesWithTheirFolder) {
+  struct Caso {
+    std::string nome;
+    std::string pasta;                 // a folder made where a file should go
+    std::vector<std::string> segundo;  // the second argument, if any
+    std::string retorno;               // where the answer is read; empty: the error output
+    std::string texto;                 // expected in it; "@" stands for the working folder
+  };
+  const Caso casos[] = {
+      {"envio.zip cannot be replaced",
+       "envio.zip",
+       {"RET"},
+       "RET",
+       "N\xE3o foi poss\xEDvel gravar o arquivo \"envio.zip\"."},
+      {"retorno.txt cannot be written",
+       "retorno.txt",
+       {},
+       "",
+       "o arquivo de retorno não pôde ser gravado. Não foi possível abrir o arquivo \"@"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    apoio::ServidorSoap servidor;
+    servidor.Responde({200, "text/xml; charset=utf-8", apoio::RespostaOperacao("EnviaArquivoSNGPC", "ok")});
+    apoio::DiretorioTemporario dir;
+    apoio::GravaArquivo("envio.xml", "anterior");
+    std::filesystem::create_directories(c.pasta + "/dentro");
+    apoio::GravaArquivo("a.txt", Movimento("11111111000111"));
+    std::vector<std::string> argumentos = {"a.txt"};
+    argumentos.insert(argumentos.end(), c.segundo.begin(), c.segundo.end());
+    const auto r = apoio::Executa(TRAMALDO_BIN, argumentos, Ambiente(servidor));
+    std::string texto = c.texto;
+    if (const auto arroba = texto.find('@'); arroba != std::string::npos)
+      texto.replace(arroba, 1, (std::filesystem::current_path() / c.pasta).string());
+    const std::string onde = c.retorno.empty() ? r.erros : Resposta(c.retorno);
+    EXPECT_NE(onde.find(texto), std::string::npos) << onde;
+    EXPECT_NE(onde.find("Nada foi enviado."), std::string::npos) << onde;
+    EXPECT_TRUE(servidor.Pedidos().empty());
+    EXPECT_EQ(apoio::LeArquivo("envio.xml"), "anterior") << "neither of the pair published";
+  }
+}
+
 #ifndef _WIN32
 // The same, deterministically: strace kills the run at each of its renames
 // before the result's, among them the moments a pair is half published.
