@@ -286,10 +286,13 @@ submissao::TPacote Empacota(submissao::TEmpacotador& empacotador, const TTraduzi
 
 // "envio.xml" and "envio.zip" become this run's under the folder lock, held
 // only for the renames: runs in one folder meet here, never during the call.
-void Publica(submissao::TEmpacotador& empacotador, long espera, TEstadoExecucao& estado) {
+void Publica(submissao::TEmpacotador& empacotador, const TArquivosDaExecucao& arquivos, long espera,
+             TEstadoExecucao& estado) {
   std::optional<plataforma::TTravaArquivo> pasta;
   try {
-    pasta.emplace(plataforma::CaminhoCompleto(kArquivoTrava), espera);
+    // A result file named "tramaldo" has the folder's lock for its own, held already.
+    if (!plataforma::MesmoArquivo(arquivos.trava, kArquivoTrava))
+      pasta.emplace(plataforma::CaminhoCompleto(kArquivoTrava), espera);
   } catch (const plataforma::ETrava& e) {
     estado.etapa = TEtapa::Trava;
     throw std::runtime_error(MensagemTrava(e, espera, false));
@@ -355,7 +358,7 @@ TDesfecho Executa(const std::string& entrada, const TArquivosDaExecucao& arquivo
     submissao::TEmpacotador empacotador(arquivos.segundo);
     const TTraduzido traduzido = Traduz(entrada, empacotador, estado, senha);
     const submissao::TPacote pacote = Empacota(empacotador, traduzido, estado);
-    Publica(empacotador, opcoes.opcoes.esperaTrava, estado);
+    Publica(empacotador, arquivos, opcoes.opcoes.esperaTrava, estado);
     desfecho.titulo = aplicacao::TituloDaExecucao(versao, traduzido.dados.Ambiente);
     desfecho.resposta = Envia(traduzido, pacote, opcoes.opcoes.envio, estado, relato);
   } catch (const std::exception& e) {

@@ -177,6 +177,19 @@ TEST(Concorrencia, RunsSharingRetornoTxtNeverInterleaveTheirLines) {
   }
 }
 
+// A result file whose lock is the folder's own: the run holds it already.
+TEST(Concorrencia, AResultNamedTramaldoDoesNotWaitForItself) {
+  apoio::ServidorSoap servidor;
+  servidor.Responde({200, "text/xml; charset=utf-8", apoio::RespostaOperacao("EnviaArquivoSNGPC", "ok")});
+  apoio::DiretorioTemporario dir;
+  apoio::GravaArquivo("a.txt", Movimento("11111111000111"));
+  auto ambiente = Ambiente(servidor);
+  ambiente.push_back("TRAMALDO_ESPERA_TRAVA=1");
+  EXPECT_EQ(apoio::Executa(TRAMALDO_BIN, {"a.txt", "tramaldo"}, ambiente).status, 0);
+  EXPECT_EQ(Resposta("tramaldo"), "ok");
+  EXPECT_EQ(servidor.Pedidos().size(), 1u);
+}
+
 // envio.xml beside envio.zip, when both are there, is the message that archive holds.
 bool ParCoerente() {
   const bool xml = std::filesystem::exists("envio.xml"), zip = std::filesystem::exists("envio.zip");
