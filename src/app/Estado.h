@@ -15,7 +15,7 @@ namespace aplicacao {
 // The step of the run that failed, named as the status file names it.
 enum class TEtapa {
   Configuracao,  // the settings
-  Trava,         // another run held the folder
+  Trava,         // another run held the result file's or the folder's lock for the whole wait
   Entrada,       // reading the input file
   Pacote,        // writing the message, its temporaries and the archive
   Conexao,       // no connection to the service

@@ -86,7 +86,7 @@ const std::vector<TDefinicaoOpcao> kTabela = {
      "600",
      TTipoOpcao::Segundos,
      {},
-     "segundos de espera por outra execução na mesma pasta",
+     "segundos de espera por outra execução com o mesmo arquivo de retorno ou na mesma pasta",
      [](TOpcoes& o, const std::string& v) { o.esperaTrava = Segundos(v); }},
     {"TRAMALDO_STATUS",
      "0",

@@ -20,6 +20,10 @@ class ERegistroExecucao : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The caption of what the run shows once it has reached the call: the
+// environment "1" or "2" named with the version, "Tramaldo" for any other.
+std::string TituloDaExecucao(const std::string& versao, const std::string& ambiente);
+
 }  // namespace aplicacao
 
 class TFrmPrincipal {
@@ -37,6 +41,8 @@ class TFrmPrincipal {
   void ProcessaArquivo();
 
   const std::string& Versao() const { return versao_; }
+  // The caption of any message shown: "Tramaldo", then the run's (TituloDaExecucao).
+  const std::string& Titulo() const { return titulo_; }
 
  private:
   std::string Argumento(std::size_t i) const;
@@ -45,6 +51,7 @@ class TFrmPrincipal {
   std::string caminhoExecutavel_;
   aplicacao::TLeituraOpcoes opcoes_;
   std::string versao_;
+  std::string titulo_;
 };
 
 namespace aplicacao {

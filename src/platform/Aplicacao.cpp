@@ -10,23 +10,23 @@ TAplicacao& TAplicacao::Instancia() {
   return aplicacao;
 }
 
-void TAplicacao::MostraMensagem(std::string_view texto) const {
+void TAplicacao::MostraMensagem(const std::string& titulo, std::string_view texto) const {
   if (!destinoMensagens_.empty()) {
     try {
-      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      AnexaTexto(destinoMensagens_, titulo + "\n" + std::string(texto) + "\n");
       return;
     } catch (const EArquivo&) {
       // The message is not lost: it goes where it would have gone.
     }
   }
-  sistema::MostraNaTela(titulo_, texto);
+  sistema::MostraNaTela(titulo, texto);
 }
 
-void TAplicacao::RelataFalha(std::string_view texto) const {
+void TAplicacao::RelataFalha(const std::string& titulo, std::string_view texto) const {
   sistema::RegistraEvento(texto);
   if (!destinoMensagens_.empty()) {
     try {
-      AnexaTexto(destinoMensagens_, titulo_ + "\n" + std::string(texto) + "\n");
+      AnexaTexto(destinoMensagens_, titulo + "\n" + std::string(texto) + "\n");
       return;
     } catch (const EArquivo&) {
       // Falls back to the error output.

@@ -1,4 +1,4 @@
-// The application object: its title and the one message it can show.
+// The application object: the one message it can show, under the caller's title.
 #pragma once
 
 #include <string>
@@ -11,23 +11,19 @@ class TAplicacao {
  public:
   static TAplicacao& Instancia();
 
-  const std::string& Titulo() const { return titulo_; }
-  void DefineTitulo(std::string titulo) { titulo_ = std::move(titulo); }
-
   // On Windows a modal message box with a single OK button and the title as
   // caption; elsewhere the text goes to the error output. With a destination
   // file set, the title and the text are appended to it instead (UTF-8, one line
   // each), so that a run without a desktop can be checked; should that file not
   // take it, the box or the error output still does.
-  void MostraMensagem(std::string_view texto) const;
+  void MostraMensagem(const std::string& titulo, std::string_view texto) const;
   // A failure no result file could record: to the destination file when one
   // is set, else to the error output, never in a box an unattended caller
   // would wait on; on Windows also to the system's event log (source "Tramaldo").
-  void RelataFalha(std::string_view texto) const;
+  void RelataFalha(const std::string& titulo, std::string_view texto) const;
   void DefineDestinoMensagens(std::string caminho) { destinoMensagens_ = std::move(caminho); }
 
  private:
-  std::string titulo_;
   std::string destinoMensagens_;
 };
 

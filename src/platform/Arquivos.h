@@ -62,6 +62,10 @@ void SubstituiArquivo(const std::string& de, const std::string& para,
 // old file or the new one, never a part, even after a power cut.
 void GravaArquivoInteiro(const std::string& caminho, std::string_view bytes);
 
+// The path with its folder, for messages: a relative one joined to the
+// working folder; as it stands when that cannot be had.
+std::string CaminhoCompleto(const std::string& caminho);
+
 // Both paths name one and the same existing file.
 bool MesmoArquivo(const std::string& a, const std::string& b);
 

@@ -84,6 +84,7 @@ TConta LeConta(const std::string& texto) {
 
 TOpcoes LeOpcoes(const std::vector<std::string>& argumentos) {
   TOpcoes o;
+  bool atrasoDado = false;
   for (std::size_t i = 0; i < argumentos.size(); ++i) {
     std::string nome = argumentos[i];
     std::string valor;
@@ -129,6 +130,7 @@ TOpcoes LeOpcoes(const std::vector<std::string>& argumentos) {
       o.cada = static_cast<unsigned long>(Inteiro(nome, valor, 1, 1000000000));
     } else if (nome == "--delay") {
       o.atrasoMs = Milissegundos(nome, valor);
+      atrasoDado = true;
     } else if (nome == "--rest-body") {
       o.formaRest = Forma(valor);
     } else if (nome == "--token-lifetime") {
@@ -142,6 +144,7 @@ TOpcoes LeOpcoes(const std::vector<std::string>& argumentos) {
     }
   }
   if (o.contas.empty()) o.contas.push_back(ContaDemo());
+  o.atrasoEmTodas = atrasoDado && o.falha == TModoFalha::Nenhuma;
   return o;
 }
 
@@ -201,7 +204,9 @@ Opções:
                           none   sem falha (padrão)
   --fault-every N       aplica a falha a cada N-ésima chamada (padrão 1:
                         todas)
-  --delay SEGUNDOS      atraso do modo delay (padrão 30; aceita decimais)
+  --delay SEGUNDOS      sem --fault, retém cada resposta por SEGUNDOS (um
+                        serviço lento); com --fault delay, o atraso da
+                        falha (padrão 30); aceita decimais
   --rest-body FORMA     corpo aceito pelo envio REST:
                           json-base64-xml  string JSON com o Base64 do
                                            envio.xml (padrão; o documento

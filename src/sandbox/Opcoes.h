@@ -27,6 +27,7 @@ struct TOpcoes {
   TModoFalha falha = TModoFalha::Nenhuma;
   unsigned long cada = 1;
   long long atrasoMs = 30000;
+  bool atrasoEmTodas = false;  // --delay without --fault: every answer is held back by it
   std::size_t limiteCorpo = std::size_t{64} << 20;
   TFormaAceita formaRest = TFormaAceita::JsonBase64Xml;
   long long duracaoTokenMs = 3600 * 1000;

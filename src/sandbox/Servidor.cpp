@@ -114,10 +114,21 @@ struct TServidor::Impl {
     Registra(req, 200, "página do serviço");
   }
 
+  // Holds the answer back for --delay, or until the server stops.
+  void Retem(std::string& nota) {
+    std::unique_lock trava(travaParada);
+    paradaPedida.wait_for(trava, std::chrono::milliseconds(opcoes.atrasoMs), [this] { return parando; });
+    nota = " (resposta retida " + std::to_string(opcoes.atrasoMs) + " ms)";
+  }
+
   // True when this call gets the chosen fault instead of its answer (the delay
   // mode only holds the answer back).
   bool AplicaFalha(const httplib::Request& req, httplib::Response& res, std::string& nota, bool api = false) {
     const unsigned long n = ++chamadas;
+    if (opcoes.atrasoEmTodas) {
+      Retem(nota);
+      return false;
+    }
     if (opcoes.falha == TModoFalha::Nenhuma || n % opcoes.cada != 0) return false;
     switch (opcoes.falha) {
       case TModoFalha::Soap:
@@ -151,12 +162,9 @@ struct TServidor::Impl {
             "text/html");
         Registra(req, res.status, "falha simulada: página HTML");
         return true;
-      case TModoFalha::Atraso: {
-        std::unique_lock trava(travaParada);
-        paradaPedida.wait_for(trava, std::chrono::milliseconds(opcoes.atrasoMs), [this] { return parando; });
-        nota = " (resposta retida " + std::to_string(opcoes.atrasoMs) + " ms)";
+      case TModoFalha::Atraso:
+        Retem(nota);
         return false;
-      }
       case TModoFalha::Nenhuma:
         break;
     }

@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kArquivoXml = "envio.xml";
 constexpr const char* kArquivoZip = "envio.zip";
+// Bases of the run's other temporary names (see NomeTemporario).
+constexpr const char* kPublicacaoXml = "envio.xml.publica";
+constexpr const char* kPublicacaoZip = "envio.zip.publica";
+constexpr const char* kXmlAnterior = "envio.xml.anterior";
 constexpr int kNivelCompressao = 6;  // Deflate's normal level, as `zip -6`
 constexpr std::string_view kMarca = ".tmp-";
 constexpr std::size_t kDigitosUnicos = 8;
@@ -88,7 +92,7 @@ std::string CalculaHashArquivo(const std::string& caminho) {
 }
 
 void LimpaTemporariosAntigos(const std::string& segundoArgumento) {
-  LimpaDiretorio({}, {kArquivoXml, kArquivoZip});
+  LimpaDiretorio({}, {kArquivoXml, kArquivoZip, kPublicacaoXml, kPublicacaoZip, kXmlAnterior});
   const std::string copia = CopiaDaMensagem(segundoArgumento);
   if (!copia.empty()) {
     // Split by hand: a narrow std::filesystem::path would misread UTF-8 names on Windows.
@@ -97,25 +101,30 @@ void LimpaTemporariosAntigos(const std::string& segundoArgumento) {
   }
 }
 
-struct TEmpacotador::Estado {
+struct TEmpacotador::Interno {
   std::string copia;  // segundoArgumento + ".XML", or empty
+  // The run's own message and archive, built during the translation and sent.
   std::string xmlTemporario = NomeTemporario(kArquivoXml);
   std::string zipTemporario = NomeTemporario(kArquivoZip);
   std::string copiaTemporaria;
+  // Their copies that Publica moves into place, and where the previous message waits meanwhile.
+  std::string xmlPublicado = NomeTemporario(kPublicacaoXml);
+  std::string zipPublicado = NomeTemporario(kPublicacaoZip);
+  std::string xmlAnterior = NomeTemporario(kXmlAnterior);
   std::optional<plataforma::TArquivoSaida> xml;
   std::optional<plataforma::TZipContinuo> zip;
-  bool concluido = false;
 
   void Remove() {
     zip.reset();
     xml.reset();
-    for (const std::string* nome : {&xmlTemporario, &zipTemporario, &copiaTemporaria})
+    for (const std::string* nome :
+         {&xmlTemporario, &zipTemporario, &copiaTemporaria, &xmlPublicado, &zipPublicado})
       if (!nome->empty()) plataforma::ApagaArquivo(*nome);
   }
 };
 
-TEmpacotador::TEmpacotador(const std::string& segundoArgumento) : estado_(std::make_unique<Estado>()) {
-  Estado& e = *estado_;
+TEmpacotador::TEmpacotador(const std::string& segundoArgumento) : interno_(std::make_unique<Interno>()) {
+  Interno& e = *interno_;
   e.copia = CopiaDaMensagem(segundoArgumento);
   if (!e.copia.empty()) e.copiaTemporaria = NomeTemporario(e.copia);
   try {
@@ -128,25 +137,56 @@ TEmpacotador::TEmpacotador(const std::string& segundoArgumento) : estado_(std::m
 }
 
 TEmpacotador::~TEmpacotador() {
-  if (!estado_->concluido) estado_->Remove();
+  interno_->Remove();
 }
 
 void TEmpacotador::Escreve(std::string_view bytes) {
-  estado_->xml->Escreve(bytes);
-  estado_->zip->Escreve(bytes);
+  interno_->xml->Escreve(bytes);
+  interno_->zip->Escreve(bytes);
 }
 
 TPacote TEmpacotador::Conclui(std::optional<std::chrono::year_month_day> dataReferencia) {
-  Estado& e = *estado_;
+  Interno& e = *interno_;
   e.xml->Fecha();
   const plataforma::TZipConcluido zip = e.zip->Conclui(e.xmlTemporario, dataReferencia);
-  if (!e.copia.empty()) plataforma::CopiaArquivo(e.xmlTemporario, e.copiaTemporaria);
-  // The archive first: should it fail, nothing of the previous run is replaced.
-  plataforma::SubstituiArquivo(e.zipTemporario, kArquivoZip);
-  plataforma::SubstituiArquivo(e.xmlTemporario, kArquivoXml);
-  if (!e.copia.empty()) plataforma::SubstituiArquivo(e.copiaTemporaria, e.copia);
-  e.concluido = true;
-  return {kArquivoZip, kArquivoXml, zip.tamanho, zip.md5};
+  if (!e.copia.empty()) {
+    plataforma::CopiaArquivo(e.xmlTemporario, e.copiaTemporaria);
+    plataforma::SubstituiArquivo(e.copiaTemporaria, e.copia);
+  }
+  // Copied now, outside the folder lock, which then only covers the renames.
+  plataforma::CopiaArquivo(e.zipTemporario, e.zipPublicado);
+  plataforma::CopiaArquivo(e.xmlTemporario, e.xmlPublicado);
+  return {e.zipTemporario, e.xmlTemporario, zip.tamanho, zip.md5};
+}
+
+void TEmpacotador::Publica() {
+  Interno& e = *interno_;
+  // Aside rather than removed: should the archive fail to replace the
+  // previous one, the previous message is put back and nothing has changed.
+  const bool haviaXml = plataforma::MoveArquivo(kArquivoXml, e.xmlAnterior);
+  if (!haviaXml && plataforma::ArquivoExiste(kArquivoXml)) {
+    const long codigo = plataforma::UltimoErroSistema();
+    throw plataforma::EArquivo(plataforma::TOperacaoArquivo::Gravar, kArquivoXml, codigo,
+                               plataforma::MensagemSistema(codigo));
+  }
+  const auto devolveAnterior = [&] {
+    if (haviaXml) plataforma::MoveArquivo(e.xmlAnterior, kArquivoXml);
+  };
+  try {
+    plataforma::SubstituiArquivo(e.zipPublicado, kArquivoZip);
+  } catch (...) {
+    devolveAnterior();
+    throw;
+  }
+  try {
+    plataforma::SubstituiArquivo(e.xmlPublicado, kArquivoXml);
+  } catch (...) {
+    // Neither of this run's: its archive goes, the previous message, alone, comes back.
+    plataforma::ApagaArquivo(kArquivoZip);
+    devolveAnterior();
+    throw;
+  }
+  if (haviaXml) plataforma::ApagaArquivo(e.xmlAnterior);
 }
 
 }  // namespace submissao

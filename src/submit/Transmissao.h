@@ -10,7 +10,7 @@
 
 namespace submissao {
 
-// Sends the package, or the query when the file held one, to the service the
+// Sends the package (from its own files), or the query when the file held one, to the service the
 // options choose for the file's environment (`Ambiente` "2" is production,
 // anything else homologation), and returns the service's answer text. The
 // report, when given, hears what the call did on the wire; a run the options

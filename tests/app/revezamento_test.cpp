@@ -110,34 +110,43 @@ TEST(Revezamento, TwoRunsInOneFolderTakeTurns) {
 }
 
 TEST(Revezamento, TheSecondRunWaitsUpToTheLimitAndFailsClearly) {
-  apoio::ServidorSoap servidor;
-  servidor.Responde(Confere);
-  apoio::DiretorioTemporario dir;
-  apoio::GravaArquivo("a.txt", Movimento("11111111000111", 1));
-  apoio::GravaArquivo("RET", "resultado antigo\r\n");
-  {
-    plataforma::TTravaArquivo outraExecucao("tramaldo.lock", 5);
-    const auto inicio = std::chrono::steady_clock::now();
-    const auto r = apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"},
-                                  Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1", "TRAMALDO_STATUS=1"}));
-    EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
-    EXPECT_EQ(r.status, 0);
-    const auto linhas = apoio::LinhasRetorno(apoio::LeArquivo("RET"));
-    ASSERT_EQ(linhas.size(), 3u);
-    EXPECT_NE(
-        linhas[1].find("Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: Outra execu\xE7\xE3o do "
-                       "Tramaldo est\xE1 usando esta pasta (arquivo de trava \"tramaldo.lock\") e n\xE3o "
-                       "terminou em 1 segundos."),
-        std::string::npos)
-        << linhas[1];
-    EXPECT_NE(apoio::LeArquivo("RET.json").find("\"etapaFalha\": \"trava\""), std::string::npos);
-    EXPECT_TRUE(servidor.Pedidos().empty());
-    EXPECT_FALSE(std::filesystem::exists("envio.xml"));
-    EXPECT_FALSE(std::filesystem::exists("RET.TMP"));
+  // The lock another run holds, and how the waiting run names it.
+  const std::pair<std::string, std::string> casos[] = {
+      {"tramaldo.lock", "Outra execu\xE7\xE3o do Tramaldo est\xE1 usando esta pasta"},
+      {"RET.lock", "Outra execu\xE7\xE3o do Tramaldo est\xE1 gravando o mesmo arquivo de retorno"},
+  };
+  for (const auto& [arquivoTrava, texto] : casos) {
+    SCOPED_TRACE(arquivoTrava);
+    apoio::ServidorSoap servidor;
+    servidor.Responde(Confere);
+    apoio::DiretorioTemporario dir;
+    apoio::GravaArquivo("a.txt", Movimento("11111111000111", 1));
+    apoio::GravaArquivo("RET", "resultado antigo\r\n");
+    {
+      plataforma::TTravaArquivo outraExecucao(arquivoTrava, 5);
+      const auto inicio = std::chrono::steady_clock::now();
+      const auto r = apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"},
+                                    Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1", "TRAMALDO_STATUS=1"}));
+      EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
+      EXPECT_EQ(r.status, 0);
+      const auto linhas = apoio::LinhasRetorno(apoio::LeArquivo("RET"));
+      ASSERT_EQ(linhas.size(), 3u);
+      // The lock is named with its folder.
+      const std::string completo = (std::filesystem::current_path() / arquivoTrava).string();
+      EXPECT_NE(linhas[1].find("Ocorreu um erro na Comunica\xE7\xE3o. Mensagem Erro: " + texto +
+                               " (arquivo de trava \"" + completo + "\") e n\xE3o terminou em 1 segundos."),
+                std::string::npos)
+          << linhas[1];
+      EXPECT_NE(linhas[1].find("Nada foi enviado"), std::string::npos);
+      EXPECT_NE(apoio::LeArquivo("RET.json").find("\"etapaFalha\": \"trava\""), std::string::npos);
+      EXPECT_TRUE(servidor.Pedidos().empty());
+      EXPECT_FALSE(std::filesystem::exists("envio.xml"));
+      EXPECT_FALSE(std::filesystem::exists("RET.TMP"));
+    }
+    // Once the other run lets go, the next run goes through.
+    apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1"}));
+    EXPECT_NE(apoio::LeArquivo("RET").find("Recebido CNPJ 11111111000111"), std::string::npos);
   }
-  // Once the other run lets go, the next run goes through.
-  apoio::Executa(TRAMALDO_BIN, {"a.txt", "RET"}, Ambiente(servidor, {"TRAMALDO_ESPERA_TRAVA=1"}));
-  EXPECT_NE(apoio::LeArquivo("RET").find("Recebido CNPJ 11111111000111"), std::string::npos);
 }
 
 // A service that holds every answer until the test lets it go.

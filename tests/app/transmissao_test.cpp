@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Principal.h"
 #include "support/Apoio.h"
 #include "support/Referencia.h"
 #include "support/ServidorSoap.h"
@@ -50,6 +51,20 @@ std::map<std::string, std::string> Parametros(const std::string& corpo) {
     xmlFree(texto);
   }
   return valores;
+}
+
+// The caption of what the run shows once it reaches the call.
+TEST(TituloDaExecucao, TheEnvironmentFlagPicksTheTitle) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"1", "Comunicador Tramaldo Versão 4.5.6 - HOMOLOGAÇÃO"},
+      {"2", "Comunicador Tramaldo Versão 4.5.6 - PRODUÇÃO"},
+      {"", "Tramaldo"},
+      {" ", "Tramaldo"},
+      {"3", "Tramaldo"},
+      {"12", "Tramaldo"},
+  };
+  for (const auto& [ambiente, titulo] : casos)
+    EXPECT_EQ(aplicacao::TituloDaExecucao("4.5.6", ambiente), titulo) << "Ambiente \"" << ambiente << "\"";
 }
 
 class TransmissaoPonta : public ::testing::Test {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/Resumo.h"
 #include "sandbox/Sandbox.h"
 #include "support/Apoio.h"
@@ -67,6 +70,38 @@ TEST(SandboxFalhas, DelayHoldsTheAnswerThenGivesIt) {
       Posta(s, "/sngpc/webservice/sngpc.asmx", Envelope("ValidarUsuario", kLogin), "ValidarUsuario", 30);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(Resultado(r), "Usuário validado com sucesso.");
+}
+
+// Held answers are seen in the log, not timed.
+TEST(SandboxFalhas, DelayAloneHoldsEveryAnswerAndWithTheDelayFaultOnlyItsCalls) {
+  struct Caso {
+    std::vector<std::string> argumentos;
+    std::vector<bool> retidas;  // call by call
+  };
+  const std::vector<Caso> casos = {
+      {{"--delay", "0.05"}, {true, true, true}},
+      {{"--delay=0.05", "--fault-every", "2"}, {true, true, true}},
+      {{"--fault", "delay", "--fault-every", "2", "--delay", "0.05"}, {false, true, false}},
+      {{"--fault", "soap", "--fault-every", "2", "--delay", "0.05"}, {false, false, false}},
+      {{}, {false, false, false}},
+  };
+  for (const auto& c : casos) {
+    const std::string nome = ::testing::PrintToString(c.argumentos);
+    Sandbox s(c.argumentos);
+    for (std::size_t chamada = 0; chamada < c.retidas.size(); ++chamada) {
+      const auto antes = s.Log().size();
+      Chama(s, "ValidarUsuario", kLogin);
+      // The line of this call is logged by the time its answer is out.
+      std::string linha;
+      for (int i = 0; i < 100 && linha.empty(); ++i) {
+        linha = s.Log().substr(antes);
+        if (linha.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_EQ(linha.find("resposta retida 50 ms") != std::string::npos, c.retidas[chamada])
+          << nome << " call " << chamada + 1 << ": " << linha;
+    }
+    EXPECT_EQ(s.Encerra(SIGTERM), 0) << nome;
+  }
 }
 
 TEST(SandboxFalhas, AClientThatGivesUpGetsNothingAndAHeldAnswerDoesNotDelayTheEnd) {

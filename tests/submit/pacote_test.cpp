@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/Falhas.h"
 #include "platform/Processo.h"
@@ -17,14 +18,19 @@ using apoio::Linha;
 
 class Pacote : public ::testing::Test {
  protected:
-  // Translates `entrada` and packages it as a run does.
-  submissao::TPacote Empacota(const std::string& entrada, const std::string& segundoArgumento = "") {
+  // Translates `entrada` and packages it as a run does, then publishes it.
+  // `antesDoFim` sees the package while the run's own files still exist.
+  submissao::TPacote Empacota(const std::string& entrada, const std::string& segundoArgumento = "",
+                              const std::function<void(const submissao::TPacote&)>& antesDoFim = {}) {
     apoio::GravaArquivo("entrada.txt", entrada);
     submissao::TEmpacotador empacotador(segundoArgumento);
     traducao::TMensagem mensagem(empacotador);
     DadosTransmissao dados;
     traducao::Traduz("entrada.txt", mensagem, dados);
-    return empacotador.Conclui(mensagem.DataReferencia());
+    const submissao::TPacote pacote = empacotador.Conclui(mensagem.DataReferencia());
+    empacotador.Publica();
+    if (antesDoFim) antesDoFim(pacote);
+    return pacote;
   }
 
   static std::string Movimento(std::string_view cnpj) {
@@ -55,14 +61,24 @@ std::string Md5Sum(const std::string& caminho) {
 
 TEST_F(Pacote, FilesAndDigest) {
   std::filesystem::create_directory("saida");
-  const auto pacote = Empacota(Movimento("11222333000181"), "saida/RET.TXT");
+  std::string enviado, mensagemEnviada;
+  const auto pacote =
+      Empacota(Movimento("11222333000181"), "saida/RET.TXT", [&](const submissao::TPacote& p) {
+        enviado = apoio::LeArquivo(p.caminho);
+        mensagemEnviada = apoio::LeArquivo(p.mensagem);
+      });
   const std::string xml = apoio::LeArquivo("envio.xml");
   EXPECT_NE(xml.find("<cnpjEmissor>11222333000181</cnpjEmissor>"), std::string::npos);
   EXPECT_EQ(apoio::LeArquivo("saida/RET.TXT.XML"), xml);
   EXPECT_TRUE(apoio::ArquivosCom(".tmp").empty());
   EXPECT_EQ(std::filesystem::directory_iterator("saida")->path().filename(), "RET.TXT.XML") << "no temporary";
 
-  EXPECT_EQ(pacote.caminho, "envio.zip");
+  // The package names the run's own files, gone with it; "envio.*" are their copies.
+  EXPECT_NE(pacote.caminho, "envio.zip");
+  EXPECT_FALSE(std::filesystem::exists(pacote.caminho));
+  EXPECT_FALSE(std::filesystem::exists(pacote.mensagem));
+  EXPECT_EQ(enviado, apoio::LeArquivo("envio.zip"));
+  EXPECT_EQ(mensagemEnviada, xml);
   EXPECT_EQ(pacote.tamanho, std::filesystem::file_size("envio.zip"));
   EXPECT_EQ(EntradaUnica("envio.zip"), std::make_pair(std::string("envio.xml"), xml));
   EXPECT_EQ(pacote.hash.size(), 32u);

@@ -501,9 +501,13 @@ TEST_F(ClienteRest, TheReportNamesTheServiceTheOperationAndTheLastCall) {
 // The options choose the service and the body; the environment flag the base.
 TEST(RestConfiguracao, ServiceBodyFormAndAddressPerEnvironment) {
   apoio::DiretorioTemporario dir;
-  apoio::GravaArquivo("envio.zip", "PK");
-  apoio::GravaArquivo("envio.xml", "<xml/>");
-  const submissao::TPacote pacote{"envio.zip", "envio.xml", 2, "00112233445566778899AABBCCDDEEFF"};
+  // The run's own files are sent, never what "envio.*" holds (another run may have published those).
+  apoio::GravaArquivo("da-execucao.zip", "PK");
+  apoio::GravaArquivo("da-execucao.xml", "<xml/>");
+  apoio::GravaArquivo("envio.zip", "PK de outra");
+  apoio::GravaArquivo("envio.xml", "<outra/>");
+  const submissao::TPacote pacote{"da-execucao.zip", "da-execucao.xml", 2,
+                                  "00112233445566778899AABBCCDDEEFF"};
   ApiLocal api([](const Pedido& p, int) {
     if (p.caminho.ends_with("/v1/Authentication/GetToken")) return Respondida{200, "text/plain", kToken};
     return Respondida{200, "text/plain", p.caminho + " " + p.Cabecalho("Content-Type") + " " + p.corpo};

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/Aplicacao.h"
 #include "support/Apoio.h"
 #include "support/ServidorSoap.h"
 
@@ -14,7 +13,6 @@ namespace {
 class Transmissao : public ::testing::Test {
  protected:
   Transmissao() {
-    plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     servidor.Responde([](const apoio::PedidoRecebido& p) {
       return apoio::RespostaPreparada{200, "text/xml; charset=utf-8",
                                       apoio::RespostaOperacao("Op", "resposta de " + p.caminho)};
@@ -35,8 +33,7 @@ class Transmissao : public ::testing::Test {
   }();
 };
 
-// The window's title is the application's to set: a call leaves it as it was.
-TEST_F(Transmissao, TheEnvironmentFlagPicksTheAddressAndLeavesTheTitle) {
+TEST_F(Transmissao, TheEnvironmentFlagPicksTheAddress) {
   struct Caso {
     std::string ambiente;
     std::string caminho;
@@ -47,11 +44,9 @@ TEST_F(Transmissao, TheEnvironmentFlagPicksTheAddressAndLeavesTheTitle) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE("Ambiente \"" + c.ambiente + "\"");
-    plataforma::TAplicacao::Instancia().DefineTitulo("Tramaldo");
     DadosTransmissao dados;
     dados.Ambiente = c.ambiente;
     EXPECT_EQ(submissao::Transmite(dados, pacote, opcoes), "resposta de " + c.caminho);
-    EXPECT_EQ(plataforma::TAplicacao::Instancia().Titulo(), "Tramaldo");
     EXPECT_EQ(servidor.Pedidos().back().caminho, c.caminho);
   }
   EXPECT_EQ(servidor.Pedidos().size(), std::size(casos)) << "one call each";

@@ -221,4 +221,13 @@ TDescritor AbreTemporario() {
 }
 
 }  // namespace sistema
+std::string CaminhoCompleto(const std::string& caminho) {
+  if (caminho.starts_with('/')) return caminho;
+  const std::unique_ptr<char, void (*)(void*)> pasta(::getcwd(nullptr, 0), std::free);
+  if (!pasta) return caminho;
+  std::string completo = pasta.get();
+  if (!completo.ends_with('/')) completo += '/';
+  return completo + caminho;
+}
+
 }  // namespace plataforma

@@ -13,6 +13,11 @@
 #include "platform/posix/Interrupcao.h"
 
 namespace plataforma {
+namespace {
+
+constexpr auto kPausaMaxima = std::chrono::milliseconds(10);
+
+}  // namespace
 
 TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   // A link at the lock's name is refused: the run would create or lock whatever it points to.
@@ -25,7 +30,9 @@ TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   using Relogio = std::chrono::steady_clock;
   const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
   // Polling rather than a blocking flock: the wait must end at the deadline.
-  auto pausa = std::chrono::milliseconds(5);
+  // Short steps: a lock held only to rename two files is free again within
+  // milliseconds, and a long step would idle the waiter past that.
+  auto pausa = std::chrono::milliseconds(1);
   while (sistema::SemInterrupcao([&] { return ::flock(descritor, LOCK_EX | LOCK_NB); }) != 0) {
     const int erro = errno;
     if (erro != EWOULDBLOCK) {
@@ -37,7 +44,7 @@ TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
       throw ETrava(ETrava::Motivo::Espera, caminho, 0, std::strerror(EWOULDBLOCK));
     }
     std::this_thread::sleep_for(pausa);
-    pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
+    pausa = std::min(pausa * 2, kPausaMaxima);
   }
   descritor_ = descritor;
 }

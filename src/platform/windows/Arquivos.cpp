@@ -226,4 +226,15 @@ TDescritor AbreTemporario() {
 }
 
 }  // namespace sistema
+std::string CaminhoCompleto(const std::string& caminho) {
+  const std::wstring largo = windows::Largo(caminho);
+  const DWORD tamanho = GetFullPathNameW(largo.c_str(), 0, nullptr, nullptr);
+  if (tamanho == 0) return caminho;
+  std::wstring completo(tamanho, L'\0');
+  const DWORD escrito = GetFullPathNameW(largo.c_str(), tamanho, completo.data(), nullptr);
+  if (escrito == 0 || escrito >= tamanho) return caminho;
+  completo.resize(escrito);
+  return windows::Estreito(completo);
+}
+
 }  // namespace plataforma

@@ -9,6 +9,11 @@
 #include "platform/windows/Largo.h"
 
 namespace plataforma {
+namespace {
+
+constexpr auto kPausaMaxima = std::chrono::milliseconds(10);
+
+}  // namespace
 
 TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   // The name itself, a link included; a link is refused: the run would lock whatever it points to.
@@ -33,7 +38,9 @@ TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
   using Relogio = std::chrono::steady_clock;
   const auto prazo = Relogio::now() + std::chrono::seconds(segundosEspera);
   // Polling rather than a blocking lock: the wait must end at the deadline.
-  auto pausa = std::chrono::milliseconds(5);
+  // Short steps: a lock held only to rename two files is free again within
+  // milliseconds, and a long step would idle the waiter past that.
+  auto pausa = std::chrono::milliseconds(1);
   for (;;) {
     OVERLAPPED inicio{};
     if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &inicio)) break;
@@ -47,7 +54,7 @@ TTravaArquivo::TTravaArquivo(const std::string& caminho, long segundosEspera) {
       throw ETrava(ETrava::Motivo::Espera, caminho, 0, windows::TextoErro(ERROR_LOCK_VIOLATION));
     }
     std::this_thread::sleep_for(pausa);
-    pausa = std::min(pausa * 2, std::chrono::milliseconds(100));
+    pausa = std::min(pausa * 2, kPausaMaxima);
   }
   descritor_ = reinterpret_cast<std::intptr_t>(h);
 }
