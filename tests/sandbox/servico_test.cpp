@@ -270,7 +270,7 @@ class SandboxSchema : public ::testing::Test {
                                  R"("/>
   <element name="retorno" type="sngpc:ct_Retorno"/>
 </schema>)");
-    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(xsd.c_str());
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(xsd.string().c_str());
     xmlSchemaPtr schema = xmlSchemaParse(p);
     xmlSchemaFreeParserCtxt(p);
     if (!schema) {
