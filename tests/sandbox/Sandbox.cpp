@@ -119,7 +119,12 @@ std::string Sandbox::UrlProducao() const {
 }
 
 std::string Sandbox::Log() const {
-  return processo_ ? processo_->ErrosAteAgora() : log_;
+  std::string log = processo_ ? processo_->ErrosAteAgora() : log_;
+#ifdef _WIN32
+  // Text-mode lines on Windows.
+  for (auto i = log.find("\r\n"); i != std::string::npos; i = log.find("\r\n", i)) log.erase(i, 1);
+#endif
+  return log;
 }
 
 int Sandbox::Encerra(int sinal) {

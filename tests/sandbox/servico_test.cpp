@@ -263,10 +263,16 @@ class SandboxSchema : public ::testing::Test {
   static bool ValidaRetorno(const std::string& retorno, std::string& erros) {
     apoio::DiretorioTemporario dir;
     const auto xsd = dir.Caminho() / "retorno.xsd";
+#ifdef _WIN32
+    // A drive letter reads as a URI scheme: the path goes in a file URI.
+    const std::string esquema = "file:///" + apoio::Referencia("sngpc.xsd").generic_string();
+#else
+    const std::string esquema = apoio::Referencia("sngpc.xsd").string();
+#endif
     apoio::GravaArquivo(xsd, R"(<?xml version="1.0"?>
 <schema xmlns="http://www.w3.org/2001/XMLSchema" xmlns:sngpc="urn:sngpc-schema"
         targetNamespace="urn:sngpc-schema" elementFormDefault="qualified">
-  <include schemaLocation=")" + apoio::Referencia("sngpc.xsd").string() +
+  <include schemaLocation=")" + esquema +
                                  R"("/>
   <element name="retorno" type="sngpc:ct_Retorno"/>
 </schema>)");
