@@ -316,8 +316,10 @@ TEST_F(SandboxSchema, AcceptsValidMessagesAndRejectsInvalidOnesWithEachError) {
       {"CPF too short", MensagemMovimentacao("11222333000181", "123"), false},
       {"CNPJ with letters and CPF too short", MensagemMovimentacao("1122233300018X", "123"), false},
   };
+  std::string ultimo;
   for (const auto& c : casos) {
     const std::string arquivo = Zip({{"envio.xml", c.mensagem}});
+    ultimo = arquivo;
     const std::string texto = Resultado(Envia(s, arquivo, "rede@farmacia.example", "x"));
     const std::string retorno = Resultado(
         Consulta(s, plataforma::Md5Hex(arquivo), XPath(c.mensagem, "string(//*[local-name()='cnpjEmissor'])"),
@@ -334,9 +336,9 @@ TEST_F(SandboxSchema, AcceptsValidMessagesAndRejectsInvalidOnesWithEachError) {
     }
   }
   // Each schema error is its own validation message: two fields are wrong, so at least two.
-  const std::string duasFalhas = Zip({{"envio.xml", casos.back().mensagem}});
-  EXPECT_GE(Conta(Resultado(Consulta(s, plataforma::Md5Hex(duasFalhas), "1122233300018X",
-                                     "rede@farmacia.example", "x")),
+  // The archive sent, not one zipped again: its entry's time may differ, and so its digest.
+  EXPECT_GE(Conta(Resultado(Consulta(s, plataforma::Md5Hex(ultimo), "1122233300018X", "rede@farmacia.example",
+                                     "x")),
                   "descricaoValidacao"),
             2);
 }
