@@ -31,6 +31,10 @@ bool SoAlfabeto(std::string_view texto) {
 std::optional<std::string> DecodificaBase64(std::string_view texto) {
   if (!SoAlfabeto(texto)) return std::nullopt;
   if (texto.empty()) return std::string();
+  // CryptoAPI takes a last group cut short as if it were whole.
+  std::size_t caracteres = 0;
+  for (char c : texto) caracteres += c != ' ' && c != '\t' && c != '\r' && c != '\n';
+  if (caracteres % 4 != 0) return std::nullopt;
   // CryptoAPI, which skips white space as the schema allows.
   DWORD n = 0;
   if (!CryptStringToBinaryA(texto.data(), static_cast<DWORD>(texto.size()), CRYPT_STRING_BASE64, nullptr, &n,

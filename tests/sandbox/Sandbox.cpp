@@ -4,15 +4,26 @@
 #include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
-#include <openssl/evp.h>
 #include <signal.h>
-#include <unistd.h>
 #include <zip.h>
 
+#ifdef _WIN32
+// After httplib.h, which brings winsock2.h before windows.h.
+#include <wincrypt.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -38,14 +49,28 @@ std::string Escapa(const std::string& s) {
   return r;
 }
 
+// A name under the temporary folder that nothing holds yet.
+std::filesystem::path NomeNovo(const std::string& prefixo) {
+  static std::atomic<unsigned> contador{0};
+  static const unsigned semente = std::random_device{}();
+  std::filesystem::path p;
+  do
+    p = std::filesystem::temp_directory_path() /
+        (prefixo + std::to_string(semente) + "-" + std::to_string(++contador));
+  while (std::filesystem::exists(p));
+  return p;
+}
+
 }  // namespace
 
 Sandbox::Sandbox(std::vector<std::string> argumentos) {
+#ifndef _WIN32
   // A client writing to a connection the sandbox has closed must see an error, not die.
   ::signal(SIGPIPE, SIG_IGN);
-  std::string modelo = (std::filesystem::temp_directory_path() / "tramaldo-sandbox-XXXXXX").string();
-  if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
-  pasta_ = modelo;
+#endif
+  pasta_ = NomeNovo("tramaldo-sandbox-");
+  if (!std::filesystem::create_directory(pasta_))
+    throw std::runtime_error("cannot create " + pasta_.string());
   std::vector<std::string> todos = {"--port", "0"};
   todos.insert(todos.end(), argumentos.begin(), argumentos.end());
   processo_ = std::make_unique<apoio::Processo>(SANDBOX_BIN, todos, std::vector<std::string>{}, pasta_);
@@ -56,6 +81,10 @@ Sandbox::Sandbox(std::vector<std::string> argumentos) {
        std::this_thread::sleep_for(std::chrono::milliseconds(5)))
     lido = processo_->SaidaAteAgora();
   primeiraLinha_ = lido.substr(0, lido.find('\n'));
+#ifdef _WIN32
+  // A text-mode line on Windows.
+  if (primeiraLinha_.ends_with('\r')) primeiraLinha_.pop_back();
+#endif
   // "tramaldo-sandbox: http://HOST:PORT/sngpc/webservice/sngpc.asmx"
   const std::string prefixo = "tramaldo-sandbox: http://";
   const std::string caminho = "/sngpc/webservice/sngpc.asmx";
@@ -90,16 +119,101 @@ std::string Sandbox::UrlProducao() const {
 }
 
 std::string Sandbox::Log() const {
-  return processo_ ? processo_->ErrosAteAgora() : log_;
+  std::string log = processo_ ? processo_->ErrosAteAgora() : log_;
+#ifdef _WIN32
+  // Text-mode lines on Windows.
+  for (auto i = log.find("\r\n"); i != std::string::npos; i = log.find("\r\n", i)) log.erase(i, 1);
+#endif
+  return log;
 }
 
 int Sandbox::Encerra(int sinal) {
   if (!processo_) return -1;
+#ifdef _WIN32
+  // No signal reaches a program without a console: it is stopped as the task
+  // manager would, a clean end when it was still running then.
+  const bool parado = processo_->Termina(static_cast<unsigned>(128 + sinal));
+#else
   processo_->Sinaliza(sinal);
+#endif
   const auto r = processo_->Espera(std::chrono::seconds(60));
   log_ = r.erros;
   processo_.reset();
+#ifdef _WIN32
+  if (parado) return 0;
+#endif
   return r.status;
+}
+
+namespace {
+
+#ifdef _WIN32
+using Soquete = SOCKET;
+const Soquete kSemSoquete = INVALID_SOCKET;
+void Fecha(Soquete s) {
+  ::closesocket(s);
+}
+constexpr int kSemSinal = 0;
+constexpr int kFimDaEscrita = SD_SEND;
+#else
+using Soquete = int;
+const Soquete kSemSoquete = -1;
+void Fecha(Soquete s) {
+  ::close(s);
+}
+constexpr int kSemSinal = MSG_NOSIGNAL;
+constexpr int kFimDaEscrita = SHUT_WR;
+#endif
+
+Soquete DoHandle(std::intptr_t s) {
+  return static_cast<Soquete>(s);
+}
+
+}  // namespace
+
+Conexao::Conexao(int porta) {
+#ifdef _WIN32
+  static const bool iniciado = [] {
+    WSADATA dados;
+    return WSAStartup(MAKEWORD(2, 2), &dados) == 0;
+  }();
+  if (!iniciado) return;
+#endif
+  const Soquete s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s == kSemSoquete) return;
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_port = htons(static_cast<uint16_t>(porta));
+  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
+    Fecha(s);
+    return;
+  }
+  s_ = static_cast<std::intptr_t>(s);
+}
+
+Conexao::~Conexao() {
+  if (Aberta()) Fecha(DoHandle(s_));
+}
+
+bool Conexao::Aberta() const {
+  return DoHandle(s_) != kSemSoquete;
+}
+
+bool Conexao::Envia(const std::string& bytes) {
+  if (!Aberta()) return false;
+  const auto n = ::send(DoHandle(s_), bytes.data(), static_cast<int>(bytes.size()), kSemSinal);
+  return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
+}
+
+void Conexao::FechaEscrita() {
+  if (Aberta()) ::shutdown(DoHandle(s_), kFimDaEscrita);
+}
+
+void Conexao::LeAteOFim() {
+  char resposta[512];
+  while (Aberta() && ::recv(DoHandle(s_), resposta, sizeof resposta, 0) > 0) {
+  }
 }
 
 std::string Envelope(const std::string& operacao,
@@ -211,12 +325,9 @@ std::string Resultado(const Http& h) {
 std::string Zip(const std::vector<std::pair<std::string, std::string>>& entradas) {
   // libzip writes no file for an archive without entries: just the end of central directory record.
   if (entradas.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
-  char modelo[] = "/tmp/tramaldo-zip-XXXXXX";
-  const int fd = ::mkstemp(modelo);
-  if (fd < 0) throw std::runtime_error("mkstemp");
-  ::close(fd);
+  const std::string modelo = NomeNovo("tramaldo-zip-").string();
   int erro = 0;
-  zip_t* z = zip_open(modelo, ZIP_TRUNCATE, &erro);
+  zip_t* z = zip_open(modelo.c_str(), ZIP_CREATE | ZIP_EXCL, &erro);
   if (!z) throw std::runtime_error("zip_open");
   for (const auto& [nome, conteudo] : entradas) {
     zip_source_t* fonte = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
@@ -230,10 +341,20 @@ std::string Zip(const std::vector<std::pair<std::string, std::string>>& entradas
 }
 
 std::string Base64(const std::string& bytes) {
+  // Another library's encoder than the program's, in one piece, then cut in lines.
   std::string plano(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+#ifdef _WIN32
+  DWORD n = static_cast<DWORD>(plano.size());
+  if (!bytes.empty() &&
+      !CryptBinaryToStringA(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                            CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, plano.data(), &n))
+    throw std::runtime_error("CryptBinaryToStringA");
+  if (bytes.empty()) n = 0;
+#else
   const int n =
       EVP_EncodeBlock(reinterpret_cast<unsigned char*>(plano.data()),
                       reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+#endif
   plano.resize(static_cast<std::size_t>(n));
   std::string s;
   for (std::size_t i = 0; i < plano.size(); i += 76) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,8 +16,8 @@ namespace teste_sandbox {
 
 // A running tramaldo-sandbox on a free loopback port, with its own working
 // folder (data in the default sandbox-dados/).
-// Stopped with SIGTERM when the object ends, if the test has not stopped it;
-// it must then end with status 0.
+// Stopped with SIGTERM (on Windows, TerminateProcess) when the object ends, if
+// the test has not stopped it; it must then end with status 0.
 class Sandbox {
  public:
   explicit Sandbox(std::vector<std::string> argumentos = {});
@@ -34,6 +35,8 @@ class Sandbox {
   std::string Log() const;  // its standard error so far
 
   // Sends the signal and waits; the exit status, or 128 + signal when killed.
+  // On Windows it is terminated instead: 0 when it was still running, else
+  // the status it had ended with.
   int Encerra(int sinal);
 
  private:
@@ -44,6 +47,24 @@ class Sandbox {
   std::string url_;
   std::string host_;
   int porta_ = 0;
+};
+
+// A raw TCP connection to a loopback port, for requests no HTTP client sends.
+class Conexao {
+ public:
+  explicit Conexao(int porta);
+  ~Conexao();
+  Conexao(const Conexao&) = delete;
+  Conexao& operator=(const Conexao&) = delete;
+
+  bool Aberta() const;  // connected
+  // Sends every byte; false when the peer has gone (never a signal).
+  bool Envia(const std::string& bytes);
+  void FechaEscrita();
+  void LeAteOFim();  // reads and drops what comes until the peer closes
+
+ private:
+  std::intptr_t s_ = -1;  // a socket or a Winsock SOCKET
 };
 
 struct Http {

@@ -1,11 +1,7 @@
 // Clients that do not play fair: requests dribbled a header line at a time,
 // and names long enough to flood the fault and the log.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,19 +15,6 @@ namespace {
 
 using teste_sandbox::Sandbox;
 
-int Conecta(int porta) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in endereco{};
-  endereco.sin_family = AF_INET;
-  endereco.sin_port = htons(static_cast<uint16_t>(porta));
-  endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
-    ::close(s);
-    return -1;
-  }
-  return s;
-}
-
 // Eight took every worker of a default pool; more than a larger pool holds
 // shows the read deadline at work too.
 constexpr int kLentos = 40;
@@ -43,18 +26,15 @@ TEST(SandboxClientesLentos, DribblingConnectionsDoNotStopItAnsweringOthers) {
   std::vector<std::thread> lentos;
   for (int i = 0; i < kLentos; ++i)
     lentos.emplace_back([&sandbox, &parar, &conectados] {
-      const int s = Conecta(sandbox.Porta());
-      if (s < 0) return;
+      teste_sandbox::Conexao c(sandbox.Porta());
+      if (!c.Aberta()) return;
       ++conectados;
-      const std::string inicio = "POST /sngpc/webservice/sngpc.asmx HTTP/1.1\r\nHost: x\r\n";
-      bool aberta = ::send(s, inicio.data(), inicio.size(), MSG_NOSIGNAL) > 0;
+      bool aberta = c.Envia("POST /sngpc/webservice/sngpc.asmx HTTP/1.1\r\nHost: x\r\n");
       for (int linha = 0; aberta && !parar && linha < 20; ++linha) {
         for (int pausa = 0; pausa < 30 && !parar; ++pausa)
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string cabecalho = "X-Lento-" + std::to_string(linha) + ": 1\r\n";
-        aberta = ::send(s, cabecalho.data(), cabecalho.size(), MSG_NOSIGNAL) > 0;
+        aberta = c.Envia("X-Lento-" + std::to_string(linha) + ": 1\r\n");
       }
-      ::close(s);
     });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto inicio = std::chrono::steady_clock::now();

@@ -1,10 +1,6 @@
 // tramaldo-sandbox as a process: start, address, options, signals, log, description.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -14,6 +10,8 @@
 
 using namespace teste_sandbox;
 
+// Windows has no such signals to end it with.
+#ifndef _WIN32
 TEST(SandboxProcesso, PrintsBothAddressesAndEndsWithStatusZeroOnEachSignal) {
   for (const int sinal : {SIGTERM, SIGINT}) {
     Sandbox s;
@@ -25,6 +23,7 @@ TEST(SandboxProcesso, PrintsBothAddressesAndEndsWithStatusZeroOnEachSignal) {
     EXPECT_EQ(s.Encerra(sinal), 0) << "signal " << sinal << "\n" << s.Log();
   }
 }
+#endif
 
 TEST(SandboxProcesso, HelpDocumentsEveryOption) {
   const auto r = apoio::Executa(SANDBOX_BIN, {"--help"});
@@ -91,21 +90,14 @@ TEST(SandboxProcesso, WithLogBodiesLogsEachBodyReadWholeBeforeItsAnswerAndNoCutO
             401);
   {
     // Announces 1000 bytes, sends 10 and goes away.
-    const int c = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(static_cast<uint16_t>(s.Porta()));
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(c, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    Conexao c(s.Porta());
+    ASSERT_TRUE(c.Aberta());
     const std::string cortado =
         "POST /sngpc/webservice/sngpc.asmx HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n"
         "SOAPAction: \"http://tempuri.org/ValidarUsuario\"\r\n\r\n0123456789";
-    EXPECT_EQ(::send(c, cortado.data(), cortado.size(), MSG_NOSIGNAL), static_cast<ssize_t>(cortado.size()));
-    ::shutdown(c, SHUT_WR);
-    char resposta[512];
-    while (::recv(c, resposta, sizeof resposta, 0) > 0) {
-    }
-    ::close(c);
+    EXPECT_TRUE(c.Envia(cortado));
+    c.FechaEscrita();
+    c.LeAteOFim();
   }
   ASSERT_EQ(s.Encerra(SIGTERM), 0);
   std::vector<std::string> linhas;

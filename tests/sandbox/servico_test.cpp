@@ -263,14 +263,20 @@ class SandboxSchema : public ::testing::Test {
   static bool ValidaRetorno(const std::string& retorno, std::string& erros) {
     apoio::DiretorioTemporario dir;
     const auto xsd = dir.Caminho() / "retorno.xsd";
+#ifdef _WIN32
+    // A drive letter reads as a URI scheme: the path goes in a file URI.
+    const std::string esquema = "file:///" + apoio::Referencia("sngpc.xsd").generic_string();
+#else
+    const std::string esquema = apoio::Referencia("sngpc.xsd").string();
+#endif
     apoio::GravaArquivo(xsd, R"(<?xml version="1.0"?>
 <schema xmlns="http://www.w3.org/2001/XMLSchema" xmlns:sngpc="urn:sngpc-schema"
         targetNamespace="urn:sngpc-schema" elementFormDefault="qualified">
-  <include schemaLocation=")" + apoio::Referencia("sngpc.xsd").string() +
+  <include schemaLocation=")" + esquema +
                                  R"("/>
   <element name="retorno" type="sngpc:ct_Retorno"/>
 </schema>)");
-    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(xsd.c_str());
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(xsd.string().c_str());
     xmlSchemaPtr schema = xmlSchemaParse(p);
     xmlSchemaFreeParserCtxt(p);
     if (!schema) {
@@ -310,8 +316,10 @@ TEST_F(SandboxSchema, AcceptsValidMessagesAndRejectsInvalidOnesWithEachError) {
       {"CPF too short", MensagemMovimentacao("11222333000181", "123"), false},
       {"CNPJ with letters and CPF too short", MensagemMovimentacao("1122233300018X", "123"), false},
   };
+  std::string ultimo;
   for (const auto& c : casos) {
     const std::string arquivo = Zip({{"envio.xml", c.mensagem}});
+    ultimo = arquivo;
     const std::string texto = Resultado(Envia(s, arquivo, "rede@farmacia.example", "x"));
     const std::string retorno = Resultado(
         Consulta(s, plataforma::Md5Hex(arquivo), XPath(c.mensagem, "string(//*[local-name()='cnpjEmissor'])"),
@@ -328,9 +336,9 @@ TEST_F(SandboxSchema, AcceptsValidMessagesAndRejectsInvalidOnesWithEachError) {
     }
   }
   // Each schema error is its own validation message: two fields are wrong, so at least two.
-  const std::string duasFalhas = Zip({{"envio.xml", casos.back().mensagem}});
-  EXPECT_GE(Conta(Resultado(Consulta(s, plataforma::Md5Hex(duasFalhas), "1122233300018X",
-                                     "rede@farmacia.example", "x")),
+  // The archive sent, not one zipped again: its entry's time may differ, and so its digest.
+  EXPECT_GE(Conta(Resultado(Consulta(s, plataforma::Md5Hex(ultimo), "1122233300018X", "rede@farmacia.example",
+                                     "x")),
                   "descricaoValidacao"),
             2);
 }

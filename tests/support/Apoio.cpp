@@ -204,6 +204,11 @@ void Processo::Mata() {
   if (d_->iniciado && !d_->terminado && TerminateProcess(d_->pi.hProcess, 137)) d_->morto = true;
 }
 
+bool Processo::Termina(unsigned status) {
+  if (!d_->iniciado || d_->terminado || WaitForSingleObject(d_->pi.hProcess, 0) != WAIT_TIMEOUT) return false;
+  return TerminateProcess(d_->pi.hProcess, status) != 0;
+}
+
 ResultadoProcesso Processo::Espera(std::chrono::milliseconds limite) {
   ResultadoProcesso r;
   if (!d_->iniciado || d_->terminado) {

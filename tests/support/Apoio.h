@@ -80,6 +80,10 @@ class Processo {
   void Mata();
 #ifndef _WIN32
   void Sinaliza(int sinal);
+#else
+  // Ends a child still running, with that status, as the task manager would;
+  // false when it had ended by itself already.
+  bool Termina(unsigned status);
 #endif
   // What the child has written so far, while it runs.
   std::string SaidaAteAgora() const;
