@@ -33,8 +33,12 @@ inline std::string Texto(std::string_view cp1252) {
   return plataforma::Cp1252ParaUtf8(cp1252);
 }
 
+// Built by appending: GCC 12 at -O3 warns of an overlapping copy in "literal" + temporary.
 inline std::string Aspas(std::string_view cp1252) {
-  return "\"" + Texto(cp1252) + "\"";
+  std::string s = "\"";
+  s += Texto(cp1252);
+  s += '"';
+  return s;
 }
 
 }  // namespace verificacao

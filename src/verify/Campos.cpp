@@ -111,7 +111,7 @@ void TVerificacaoCampos::Acha(long linha, const TCampo& c, std::string codigo, s
 }
 
 void TVerificacaoCampos::DataInvalida(long linha, const TCampo& c, std::string_view v) {
-  Acha(linha, c, "data", "\"" + Texto(v) + "\" não é uma data do calendário (o campo tem AAAAMMDD)");
+  Acha(linha, c, "data", Aspas(v) + " não é uma data do calendário (o campo tem AAAAMMDD)");
 }
 
 }  // namespace verificacao
