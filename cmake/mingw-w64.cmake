@@ -23,8 +23,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
-# Test discovery and ctest run the programs through Wine.
+# Test discovery and ctest run the programs through Wine without address space
+# randomisation (setarch -R), which their children inherit. Debian's Wine has
+# no preloader: its loader sits at 0x7d000000 and the kernel puts its heap at
+# random up to 1 GB above it, over 0x7ffe0000 in about one start in 2,000, and
+# there Wine must map Windows' shared user data: the start fails ("failed to
+# map the shared user data", status 1, silent under WINEDEBUG=-all; in a child,
+# CreateProcess gives ERROR_INTERNAL_ERROR). Unrandomised, the heap starts just
+# above the loader.
 find_program(_wine NAMES wine wine64)
-if(_wine)
+find_program(_setarch setarch)
+if(_wine AND _setarch)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${_setarch} ${CMAKE_HOST_SYSTEM_PROCESSOR} -R ${_wine})
+elseif(_wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${_wine})
 endif()
